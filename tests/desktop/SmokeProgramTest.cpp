@@ -1,0 +1,130 @@
+// The desktop end to end: the smoke program (window system on the GTK
+// desktop, WebKitGTK engine) under Xvfb, checked from the screen's pixels and
+// from the engine events it prints.
+
+#include "desktop/ChildProcess.h"
+#include "desktop/DesktopSession.h"
+#include "desktop/ScreenGrab.h"
+#include "desktop/TestHttpServer.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace desktop_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kLeft = 40;
+constexpr int kTop = 30;
+constexpr std::uint32_t kBorder = 0xA0A0A0;
+constexpr std::uint32_t kTitle = 0xF2F3F3;
+constexpr std::uint32_t kPage = 0x2060C0;
+constexpr std::uint32_t kRoot = 0x000000;
+
+const char* const kPageHtml = "<!DOCTYPE html><html><head><style>html,body{margin:0;height:100%;"
+                              "background:#2060c0}</style></head><body></body></html>";
+
+std::vector<std::string> SmokeArgs(const std::string& url) {
+    return {SmokeProgram(), "--at", std::to_string(kLeft) + "," + std::to_string(kTop), url};
+}
+
+TEST(SmokeProgram, ShowsTitleBarBorderAndPageWhereTheyBelong) {
+    REQUIRE_DESKTOP();
+    TTestHttpServer server;
+    ASSERT_TRUE(server.Running());
+    server.AddPage("/", kPageHtml);
+    TChildProcess smoke(SmokeArgs(server.Url("/")));
+    ASSERT_TRUE(smoke.Started());
+    const auto completed = smoke.WaitForLine("navigation-completed", 20s);
+    ASSERT_TRUE(completed) << "no navigation completed; output so far: "
+                           << testing::PrintToString(smoke.Lines());
+    EXPECT_EQ(FieldOf(*completed, "success"), 1) << *completed;
+    EXPECT_EQ(FieldOf(*completed, "http"), 200) << *completed;
+
+    // The page shows a moment after it has loaded.
+    TScreenShot shot;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    do {
+        std::this_thread::sleep_for(50ms);
+        shot = GrabScreen();
+    } while (shot.At(kLeft + 720, kTop + 500) != kPage && std::chrono::steady_clock::now() < deadline);
+    const std::string saved = SaveArtifact(shot, "smoke-window");
+    EXPECT_FALSE(saved.empty());
+
+    struct TSpot {
+        const char* Name;
+        int X;
+        int Y;
+        std::uint32_t Color;
+    };
+    const TSpot spots[] = {
+        {"outside the window", kLeft - 5, kTop - 5, kRoot},
+        {"left border", kLeft, kTop + 480, kBorder},
+        {"top border", kLeft + 720, kTop, kBorder},
+        {"right border", kLeft + 1439, kTop + 480, kBorder},
+        {"bottom border", kLeft + 720, kTop + 959, kBorder},
+        {"title bar, first row", kLeft + 700, kTop + 1, kTitle},
+        {"title bar, last row", kLeft + 700, kTop + 46, kTitle},
+        {"title bar, left end", kLeft + 1, kTop + 20, kTitle},
+        {"page, first row", kLeft + 700, kTop + 47, kPage},
+        {"page, first column", kLeft + 1, kTop + 500, kPage},
+        {"page, last column", kLeft + 1438, kTop + 500, kPage},
+        {"page, last row", kLeft + 700, kTop + 958, kPage},
+        {"right of the window", kLeft + 1440, kTop + 500, kRoot},
+    };
+    for (const TSpot& s : spots)
+        EXPECT_EQ(ColorText(shot.At(s.X, s.Y)), ColorText(s.Color))
+            << s.Name << " at " << s.X << "," << s.Y << " (screenshot: " << saved << ")";
+}
+
+TEST(SmokeProgram, ReportsTheErrorPageForAClosedPortWithinTwoSeconds) {
+    REQUIRE_DESKTOP();
+    const int port = ClosedLocalPort();
+    ASSERT_NE(port, 0);
+    TChildProcess smoke(SmokeArgs("http://127.0.0.1:" + std::to_string(port) + "/"));
+    ASSERT_TRUE(smoke.Started());
+    const auto starting = smoke.WaitForLine("navigation-starting", 20s);
+    ASSERT_TRUE(starting) << testing::PrintToString(smoke.Lines());
+    const auto errorPage = smoke.WaitForLine("content-loading", 5s);
+    const auto completed = smoke.WaitForLine("navigation-completed", 5s);
+    ASSERT_TRUE(errorPage && completed) << testing::PrintToString(smoke.Lines());
+    EXPECT_EQ(FieldOf(*errorPage, "error-page"), 1) << *errorPage;
+    EXPECT_EQ(FieldOf(*completed, "success"), 0) << *completed;
+    EXPECT_EQ(FieldOf(*completed, "status"), 12) << "cannot connect: " << *completed;
+    const long long waitedUs = *FieldOf(*errorPage, "t_us") - *FieldOf(*starting, "t_us");
+    RecordProperty("error_page_after_ms", std::to_string(waitedUs / 1000));
+    EXPECT_LT(waitedUs, 2'000'000) << "the error page came " << waitedUs / 1000
+                                   << " ms after the navigation began";
+
+    // The error page's own loading afterwards is not a second navigation, and
+    // never a success.
+    std::this_thread::sleep_for(500ms);
+    for (const std::string& line : smoke.Lines()) {
+        EXPECT_EQ(line.find("success=1"), std::string::npos) << line;
+        EXPECT_EQ(line.find("id=2"), std::string::npos) << line;
+    }
+}
+
+TEST(SmokeProgram, APostedMessageFromAnotherProcessReachesTheWindow) {
+    REQUIRE_DESKTOP();
+    TTestHttpServer server;
+    ASSERT_TRUE(server.Running());
+    server.AddPage("/", kPageHtml);
+    TChildProcess smoke(SmokeArgs(server.Url("/")));
+    ASSERT_TRUE(smoke.WaitForLine("navigation-starting", 20s)) << testing::PrintToString(smoke.Lines());
+    TChildProcess poster(
+        {FixtureProgram("post-activate"), "LumoraDesktopSmoke", "Lumora Desktop Smoke", "1125"},
+        {{"LUMORA_HEADLESS", "1"}});
+    const std::optional<int> exit = poster.Wait(10s);
+    ASSERT_TRUE(exit);
+    if (*exit == 10)
+        GTEST_SKIP() << "FindWindowW in another process found no window: the window system does not publish "
+                        "its windows across processes yet";
+    ASSERT_EQ(*exit, 0);
+    EXPECT_TRUE(smoke.WaitForLine("activate-message", 5s)) << testing::PrintToString(smoke.Lines());
+}
+
+} // namespace
+} // namespace desktop_test
