@@ -91,9 +91,8 @@ struct Surface565 {
         bitmap =
             CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &raw, nullptr, 0);
         auto* bits = static_cast<std::uint16_t*>(raw);
-        for (int i = 0; i < W * H; ++i) {
+        for (int i = 0; i < W * H; ++i)
             bits[i] = static_cast<std::uint16_t>(i * 40503u);
-        }
         dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, bitmap);
         image = pixman_image_create_bits(PIXMAN_r5g6b5, W, H, static_cast<std::uint32_t*>(raw), W * 2);

@@ -88,9 +88,8 @@ void BM_FreeTypeRender(benchmark::State& state) {
             const int top = baseline - slot->bitmap_top;
             for (unsigned int y = 0; y < b.rows; ++y) {
                 const int py = top + static_cast<int>(y);
-                if (py < 0 || py >= HEIGHT) {
+                if (py < 0 || py >= HEIGHT)
                     continue;
-                }
                 for (unsigned int x = 0; x < b.width; ++x) {
                     const int px = left + static_cast<int>(x);
                     const unsigned c = b.buffer[y * b.pitch + x];

@@ -229,21 +229,20 @@ bool ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--lockdown") {
+        if (a == "--lockdown")
             gOptions.Lockdown = true;
-        } else if (a == "--trace-frames") {
+        else if (a == "--trace-frames")
             gOptions.TraceFrames = true;
-        } else if (a == "--user-data" && hasValue) {
+        else if (a == "--user-data" && hasValue)
             gOptions.UserData = argv[++i];
-        } else if (a == "--exit-after" && hasValue) {
+        else if (a == "--exit-after" && hasValue)
             gOptions.ExitAfterMs = std::atoi(argv[++i]);
-        } else if (a == "--at" && hasValue) {
+        else if (a == "--at" && hasValue)
             gOptions.Placed = std::sscanf(argv[++i], "%d,%d", &gOptions.X, &gOptions.Y) == 2;
-        } else if (!a.empty() && a[0] != '-' && gOptions.Url.empty()) {
+        else if (!a.empty() && a[0] != '-' && gOptions.Url.empty())
             gOptions.Url = a;
-        } else {
+        else
             return false;
-        }
     }
     return !gOptions.Url.empty();
 }

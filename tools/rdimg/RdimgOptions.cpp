@@ -142,14 +142,13 @@ TRdimgOptions ParseRdimgArgs(const std::vector<std::string>& args) {
         UsageError("unknown command '" + args[0] + "'");
     options.Command = command->Command;
     bool optionsEnded = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
+    for (std::size_t i = 1; i < args.size(); ++i)
         if (!optionsEnded && args[i] == "--")
             optionsEnded = true;
         else if (!optionsEnded && args[i].size() > 1 && args[i][0] == '-')
             ParseOption(args, i, options);
         else
             options.Files.push_back(args[i]);
-    }
     if (!options.Help && options.Files.size() != command->FileCount)
         UsageError("'" + std::string(command->Name) + "' takes " +
                    (command->FileCount == 1 ? "one file" : "two files") + ": " +

@@ -17,20 +17,18 @@ namespace rtl::detail {
 [[nodiscard]] constexpr bool SameAsciiName(StringView a, StringView b) noexcept {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
             return false;
-    }
     return true;
 }
 
 [[nodiscard]] constexpr bool SameAsciiName(std::string_view a, StringView b) noexcept {
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (AsciiUpper(static_cast<unsigned char>(a[i])) != AsciiUpper(b[i]))
             return false;
-    }
     return true;
 }
 

@@ -228,10 +228,9 @@ String TCollection::PropName() const {
     TPersistent* owner = GetOwner();
     if (!owner)
         return {};
-    for (const TPropInfo* prop : GetPropList(owner)) {
+    for (const TPropInfo* prop : GetPropList(owner))
         if (prop->Kind() == tkClass && GetObjectProp(owner, prop) == this)
             return String(prop->Name);
-    }
     return {};
 }
 

@@ -56,10 +56,9 @@ TComponent* TComponent::Components(int index) const {
 TComponent* TComponent::FindComponent(StringView name) const {
     if (name.empty())
         return nullptr;
-    for (TComponent* component : FComponents) {
+    for (TComponent* component : FComponents)
         if (detail::SameAsciiName(component->FName, name))
             return component;
-    }
     return nullptr;
 }
 
@@ -196,10 +195,9 @@ void TComponent::SetDesigning(bool value, bool setChildren) {
         FComponentState.Include(csDesigning);
     else
         FComponentState.Exclude(csDesigning);
-    if (setChildren) {
+    if (setChildren)
         for (TComponent* component : FComponents)
             component->SetDesigning(value);
-    }
 }
 
 void TComponent::SetDesignInstance(bool value) {

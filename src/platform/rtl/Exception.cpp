@@ -4,7 +4,9 @@ namespace rtl {
 
 RTL_IMPLEMENT_CLASS(Exception)
 
-Exception::Exception(String message) { SetMessage(std::move(message)); }
+Exception::Exception(String message) {
+    SetMessage(std::move(message));
+}
 
 // TObject is not copyable (its monitor is per object): a copy gets a fresh one.
 Exception::Exception(const Exception& other)

@@ -10,10 +10,9 @@
 namespace rtl {
 
 bool TClassInfo::InheritsFrom(TClass ancestor) const noexcept {
-    for (TClass c = this; c; c = c->Parent) {
+    for (TClass c = this; c; c = c->Parent)
         if (c == ancestor)
             return true;
-    }
     return false;
 }
 
@@ -92,10 +91,9 @@ void UnRegisterClass(TClass cls) {
 TClass GetClass(StringView name) {
     auto& reg = Registry();
     std::shared_lock guard(reg.Lock);
-    for (TClass cls : reg.Classes) {
+    for (TClass cls : reg.Classes)
         if (SameAsciiName(cls->Name, name))
             return cls;
-    }
     return nullptr;
 }
 

@@ -49,10 +49,9 @@ void CheckTypeOverride(TClass cls, StringView name, const TTypeInfo* declared, c
 }
 
 void CheckNewName(const TPublishedInfo& info, TClass cls, StringView name) {
-    for (const TPropInfo& prop : info.Properties) {
+    for (const TPropInfo& prop : info.Properties)
         if (SameAsciiName(prop.Name, name))
             RaiseRegistrationError(cls, name, "property declared twice");
-    }
 }
 
 void RegisterPublished(TClass cls, const TPublishedInfo* info) {
@@ -120,10 +119,9 @@ const TPropList& GetPropList(const TObject* instance) {
 }
 
 const TPropInfo* GetPropInfo(TClass cls, StringView name) {
-    for (const TPropInfo* prop : CacheOf(cls).Properties) {
+    for (const TPropInfo* prop : CacheOf(cls).Properties)
         if (SameAsciiName(prop->Name, name))
             return prop;
-    }
     return nullptr;
 }
 
@@ -145,10 +143,9 @@ const TMethodInfo* FindMethodInfo(TClass cls, StringView name) {
     for (TClass c = cls; c; c = c->Parent) {
         if (!c->Published)
             continue;
-        for (const TMethodInfo& method : c->Published->Methods) {
+        for (const TMethodInfo& method : c->Published->Methods)
             if (SameAsciiName(method.Name, name))
                 return &method;
-        }
     }
     return nullptr;
 }
@@ -157,10 +154,9 @@ const TFieldInfo* FindFieldInfo(TClass cls, StringView name) {
     for (TClass c = cls; c; c = c->Parent) {
         if (!c->Published)
             continue;
-        for (const TFieldInfo& field : c->Published->Fields) {
+        for (const TFieldInfo& field : c->Published->Fields)
             if (SameAsciiName(field.Name, name))
                 return &field;
-        }
     }
     return nullptr;
 }
@@ -394,10 +390,9 @@ String MethodName(const TMethod& method) {
     for (TClass c = method.Data->ClassType(); c; c = c->Parent) {
         if (!c->Published)
             continue;
-        for (const TMethodInfo& info : c->Published->Methods) {
+        for (const TMethodInfo& info : c->Published->Methods)
             if (info.Code == method.Code && info.Signature == method.Signature)
                 return String(info.Name);
-        }
     }
     return {};
 }

@@ -378,11 +378,10 @@ String FloatToStr(double value) {
         out += "0." + std::string(-exponent - 1, '0') + mantissa;
     } else {
         std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
-        if (mantissa.size() <= intDigits) {
+        if (mantissa.size() <= intDigits)
             out += mantissa + std::string(intDigits - mantissa.size(), '0');
-        } else {
+        else
             out += mantissa.substr(0, intDigits) + "." + mantissa.substr(intDigits);
-        }
     }
     return AsciiToString(out);
 }
@@ -485,10 +484,12 @@ char32_t UnicodeFold(char32_t c) noexcept {
 }
 
 String AnsiUpperCase(StringView s) {
-    return MapCodePoints(s, [](char32_t c) { return UnicodeUpper(c); });
+    return MapCodePoints(
+        s, [](char32_t c) { return UnicodeUpper(c); });
 }
 String AnsiLowerCase(StringView s) {
-    return MapCodePoints(s, [](char32_t c) { return UnicodeLower(c); });
+    return MapCodePoints(
+        s, [](char32_t c) { return UnicodeLower(c); });
 }
 
 // --- Comparison

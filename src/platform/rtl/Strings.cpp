@@ -73,14 +73,16 @@ void TStrings::InsertObject(int index, const String& s, TObject* object) {
 }
 
 void TStrings::Exchange(int index1, int index2) {
-    InUpdate(*this, [&] {
-        TObject* object = GetObject(index1);
-        String s = Get(index1);
-        Put(index1, Get(index2));
-        PutObject(index1, GetObject(index2));
-        Put(index2, s);
-        PutObject(index2, object);
-    });
+    InUpdate(
+        *this,
+        [&] {
+            TObject* object = GetObject(index1);
+            String s = Get(index1);
+            Put(index1, Get(index2));
+            PutObject(index1, GetObject(index2));
+            Put(index2, s);
+            PutObject(index2, object);
+        });
 }
 
 void TStrings::Move(int curIndex, int newIndex) {
@@ -119,11 +121,13 @@ int TStrings::IndexOfObject(TObject* object) const {
 }
 
 void TStrings::AddStrings(TStrings* strings) {
-    InUpdate(*this, [&] {
-        // The count is taken once, so adding a list to itself doubles it.
-        for (int i = 0, n = strings->GetCount(); i < n; ++i)
-            AddObject(strings->Get(i), strings->GetObject(i));
-    });
+    InUpdate(
+        *this,
+        [&] {
+            // The count is taken once, so adding a list to itself doubles it.
+            for (int i = 0, n = strings->GetCount(); i < n; ++i)
+                AddObject(strings->Get(i), strings->GetObject(i));
+        });
 }
 
 void TStrings::Assign(TPersistent* source) {
@@ -183,14 +187,13 @@ String TStrings::Values(const String& name) const {
 // empty line behind.
 void TStrings::SetValues(const String& name, const String& value) {
     int index = IndexOfName(name);
-    if (!value.empty()) {
+    if (!value.empty())
         if (index < 0)
             Add(name + FNameValueSeparator + value);
         else
             Put(index, name + FNameValueSeparator + value);
-    } else if (index >= 0) {
+    else if (index >= 0)
         Delete(index);
-    }
 }
 
 String TStrings::ValueFromIndex(int index) const {
@@ -202,14 +205,13 @@ String TStrings::ValueFromIndex(int index) const {
 }
 
 void TStrings::SetValueFromIndex(int index, const String& value) {
-    if (!value.empty()) {
+    if (!value.empty())
         if (index < 0)
             Add(FNameValueSeparator + value);
         else
             Put(index, Names(index) + FNameValueSeparator + value);
-    } else if (index >= 0) {
+    else if (index >= 0)
         Delete(index);
-    }
 }
 
 // --- Text forms
@@ -224,35 +226,37 @@ String TStrings::Text() const {
 }
 
 void TStrings::SetText(const String& text) {
-    InUpdate(*this, [&] {
-        Clear();
-        const std::size_t n = text.size();
-        std::size_t pos = 0;
-        if (FLineBreak == u"\r\n" || FLineBreak.empty()) {
-            // The platform line break: CR LF, LF and CR all end a line.
+    InUpdate(
+        *this,
+        [&] {
+            Clear();
+            const std::size_t n = text.size();
+            std::size_t pos = 0;
+            if (FLineBreak == u"\r\n" || FLineBreak.empty()) {
+                // The platform line break: CR LF, LF and CR all end a line.
+                while (pos < n) {
+                    std::size_t end = text.find_first_of(u"\r\n", pos);
+                    if (end == String::npos)
+                        end = n;
+                    Add(text.substr(pos, end - pos));
+                    pos = end;
+                    if (pos < n && text[pos] == u'\r')
+                        ++pos;
+                    if (pos < n && text[pos] == u'\n')
+                        ++pos;
+                }
+                return;
+            }
             while (pos < n) {
-                std::size_t end = text.find_first_of(u"\r\n", pos);
-                if (end == String::npos)
-                    end = n;
+                std::size_t end = text.find(FLineBreak, pos);
+                if (end == String::npos) {
+                    Add(text.substr(pos));
+                    break;
+                }
                 Add(text.substr(pos, end - pos));
-                pos = end;
-                if (pos < n && text[pos] == u'\r')
-                    ++pos;
-                if (pos < n && text[pos] == u'\n')
-                    ++pos;
+                pos = end + FLineBreak.size();
             }
-            return;
-        }
-        while (pos < n) {
-            std::size_t end = text.find(FLineBreak, pos);
-            if (end == String::npos) {
-                Add(text.substr(pos));
-                break;
-            }
-            Add(text.substr(pos, end - pos));
-            pos = end + FLineBreak.size();
-        }
-    });
+        });
 }
 
 String TStrings::DelimitedTextWith(char16_t delimiter, char16_t quote, bool strict) const {
@@ -273,36 +277,38 @@ String TStrings::DelimitedTextWith(char16_t delimiter, char16_t quote, bool stri
 }
 
 void TStrings::SetDelimitedTextWith(const String& text, char16_t delimiter, char16_t quote, bool strict) {
-    InUpdate(*this, [&] {
-        Clear();
-        const std::size_t n = text.size();
-        std::size_t i = 0;
-        auto skipBlanks = [&] {
-            while (!strict && i < n && IsBlank(text[i]))
-                ++i;
-        };
-        skipBlanks();
-        while (i < n) {
-            String item;
-            if (text[i] == quote) {
-                item = AnsiExtractQuotedStr(text, i, quote);
-            } else {
-                std::size_t start = i;
-                while (i < n && (strict || !IsBlank(text[i])) && text[i] != delimiter)
+    InUpdate(
+        *this,
+        [&] {
+            Clear();
+            const std::size_t n = text.size();
+            std::size_t i = 0;
+            auto skipBlanks = [&] {
+                while (!strict && i < n && IsBlank(text[i]))
                     ++i;
-                item = text.substr(start, i - start);
-            }
-            Add(item);
+            };
             skipBlanks();
-            if (i < n && text[i] == delimiter) {
-                // A delimiter at the very end stands before one more, empty item.
-                if (i + 1 == n)
-                    Add(String());
-                ++i;
+            while (i < n) {
+                String item;
+                if (text[i] == quote) {
+                    item = AnsiExtractQuotedStr(text, i, quote);
+                } else {
+                    std::size_t start = i;
+                    while (i < n && (strict || !IsBlank(text[i])) && text[i] != delimiter)
+                        ++i;
+                    item = text.substr(start, i - start);
+                }
+                Add(item);
                 skipBlanks();
+                if (i < n && text[i] == delimiter) {
+                    // A delimiter at the very end stands before one more, empty item.
+                    if (i + 1 == n)
+                        Add(String());
+                    ++i;
+                    skipBlanks();
+                }
             }
-        }
-    });
+        });
 }
 
 String TStrings::CommaText() const {

@@ -73,10 +73,9 @@ String GetEnumName(const TTypeInfo* enumType, std::int64_t value) {
 std::int64_t GetEnumValue(const TTypeInfo* enumType, StringView name) {
     if (!enumType || enumType->Kind != tkEnumeration)
         return -1;
-    for (std::size_t i = 0; i < enumType->EnumNames.size(); ++i) {
+    for (std::size_t i = 0; i < enumType->EnumNames.size(); ++i)
         if (detail::SameAsciiName(enumType->EnumNames[i], name))
             return static_cast<std::int64_t>(i);
-    }
     return -1;
 }
 
@@ -157,10 +156,9 @@ auto FindIntConst(const TTypeInfo* type, Pick pick) -> decltype(pick(std::declva
     auto& reg = IntConsts();
     std::shared_lock guard(reg.Lock);
     // The latest registration for a type wins, as in the class library.
-    for (auto it = reg.Entries.rbegin(); it != reg.Entries.rend(); ++it) {
+    for (auto it = reg.Entries.rbegin(); it != reg.Entries.rend(); ++it)
         if (it->Type == type)
             return pick(*it);
-    }
     return nullptr;
 }
 
@@ -173,11 +171,13 @@ void RegisterIntegerConsts(const TTypeInfo* integerType, TIdentToInt identToInt,
 }
 
 TIdentToInt FindIdentToInt(const TTypeInfo* integerType) {
-    return FindIntConst(integerType, [](const TIntConstEntry& e) { return e.IdentToInt; });
+    return FindIntConst(
+        integerType, [](const TIntConstEntry& e) { return e.IdentToInt; });
 }
 
 TIntToIdent FindIntToIdent(const TTypeInfo* integerType) {
-    return FindIntConst(integerType, [](const TIntConstEntry& e) { return e.IntToIdent; });
+    return FindIntConst(
+        integerType, [](const TIntConstEntry& e) { return e.IntToIdent; });
 }
 
 } // namespace rtl

@@ -176,10 +176,9 @@ constexpr std::array<std::string_view, N> SplitEnumNames(std::string_view list) 
 
 template <typename E, std::size_t N>
 constexpr bool EnumeratorsAreOrdinals(const E (&values)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t i = 0; i < N; ++i)
         if (static_cast<std::int64_t>(values[i]) != static_cast<std::int64_t>(i))
             return false;
-    }
     return true;
 }
 

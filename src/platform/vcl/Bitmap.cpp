@@ -271,12 +271,11 @@ void TBitmap::ConvertAlpha(TAlphaFormat from, TAlphaFormat to) {
         auto* p = static_cast<std::uint8_t*>(ScanLine(y));
         for (int x = 0; x < FWidth; ++x, p += 4) {
             const unsigned a = p[3];
-            for (int c = 0; c < 3; ++c) {
+            for (int c = 0; c < 3; ++c)
                 if (premultiply)
                     p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
                 else if (a != 0)
                     p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255 + a / 2) / a));
-            }
         }
     }
 }

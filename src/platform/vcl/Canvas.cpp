@@ -235,11 +235,13 @@ void TCanvas::DrawPoints(std::span<const TPoint> points, win::BOOL (*draw)(win::
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points) {
-    DrawPoints(points, [](win::HDC dc, const TPoint* p, int n) { return win::Polygon(dc, p, n); });
+    DrawPoints(
+        points, [](win::HDC dc, const TPoint* p, int n) { return win::Polygon(dc, p, n); });
 }
 
 void TCanvas::Polyline(std::span<const TPoint> points) {
-    DrawPoints(points, [](win::HDC dc, const TPoint* p, int n) { return win::Polyline(dc, p, n); });
+    DrawPoints(
+        points, [](win::HDC dc, const TPoint* p, int n) { return win::Polyline(dc, p, n); });
 }
 
 void TCanvas::FillRect(const TRect& rect) {

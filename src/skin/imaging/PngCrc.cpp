@@ -46,12 +46,11 @@ constexpr TCrc64Tables Crc64Tables = MakeCrc64Tables();
 
 std::uint64_t LoadLittleEndian64(const unsigned char* p) noexcept {
     std::uint64_t value = 0;
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (std::endian::native == std::endian::little)
         std::memcpy(&value, p, sizeof value);
-    } else {
+    else
         for (int i = 7; i >= 0; --i)
             value = (value << 8) | p[i];
-    }
     return value;
 }
 

@@ -663,12 +663,11 @@ void TPngImage::AssignHandle(win::HBITMAP Handle, bool Transparent, vcl::TColor 
 
 TChunktEXt* TPngImage::AddtEXt(const rtl::String& Keyword, const rtl::String& Text, bool JumpExists) {
     auto* chunk = fChunkList->Find<TChunktEXt>();
-    if (!chunk) {
+    if (!chunk)
         chunk = fChunkList->Add<TChunktEXt>();
-    } else if (JumpExists && (Keyword.empty() || Keyword == chunk->Keyword()) &&
-               (Text.empty() || Text == chunk->Text())) {
+    else if (JumpExists && (Keyword.empty() || Keyword == chunk->Keyword()) &&
+             (Text.empty() || Text == chunk->Text()))
         return chunk;
-    }
     chunk->SetKeyword(Keyword);
     chunk->SetText(Text);
     return chunk;

@@ -99,10 +99,9 @@ void StoreRgb8(TPngStoreRow dst, const std::uint8_t* src, std::uint32_t width,
                const std::uint8_t* g) noexcept {
     std::uint8_t* d = dst.Image;
     std::uint32_t x = 0;
-    if constexpr (!Gamma) {
+    if constexpr (!Gamma)
         for (; x + 1 < width; ++x)
             StoreWord(d + 3 * x, BgrFromRgbWord(LoadWord(src + 3 * x)));
-    }
     for (; x < width; ++x) {
         const std::uint8_t r = src[3 * x], gr = src[3 * x + 1], b = src[3 * x + 2];
         d[3 * x] = Map<Gamma>(g, b);

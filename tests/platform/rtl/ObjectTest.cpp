@@ -1,11 +1,11 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Persistent.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 using namespace rtl;
 

@@ -37,15 +37,16 @@ TEST(StringToUtf8, EncodesPairsAndReplacesLoneSurrogates) {
     EXPECT_EQ(StringToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
     EXPECT_EQ(StringToUtf8(u"\u00E9\u20AC"), "\xC3\xA9\xE2\x82\xAC");
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0};
-    EXPECT_EQ(StringToUtf8(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(StringToUtf8(lone), "a\xEF\xBF\xBD"
+                                  "b\xEF\xBF\xBD");
     const char16_t reversed[] = {0xDC00, 0xD800, 0};
     EXPECT_EQ(StringToUtf8(reversed), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(StringToUtf8, RoundTripsEveryScalarValueClass) {
     String all;
-    for (char32_t cp : {U'\u0001', U'\u007F', U'\u0080', U'\u07FF', U'\u0800', U'\uD7FF', U'\uE000', U'\uFFFF',
-                        U'\U00010000', U'\U0010FFFF'}) {
+    for (char32_t cp : {U'\u0001', U'\u007F', U'\u0080', U'\u07FF', U'\u0800', U'\uD7FF', U'\uE000',
+                        U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {
         if (cp < 0x10000) {
             all.push_back(static_cast<char16_t>(cp));
         } else {

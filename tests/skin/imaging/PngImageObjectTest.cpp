@@ -58,9 +58,8 @@ TEST(PngImageObject, BytesPerRowAndScanlinesOfA3x2Image) {
         EXPECT_EQ(image->Scanline(-1), nullptr);
         const bool alphaPlane = (row.colorType == 4 || row.colorType == 6) && !row.need32;
         EXPECT_EQ(image->AlphaScanline(1) != nullptr, alphaPlane);
-        if (alphaPlane) {
-            EXPECT_EQ(image->AlphaScanline(1), image->AlphaScanline(0) + 3) << "unpadded, width bytes a row";
-        }
+        EXPECT_TRUE(!alphaPlane || image->AlphaScanline(1) == image->AlphaScanline(0) + 3)
+            << "unpadded, width bytes a row";
         EXPECT_EQ(image->ExtraScanline(0) != nullptr, row.bitDepth == 16);
     }
 }

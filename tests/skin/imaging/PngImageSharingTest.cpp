@@ -92,9 +92,8 @@ TEST(PngImageSharing, WritingThroughOneOfTwoEqualFilesLeavesTheOther) {
         }
         EXPECT_EQ(image->Pixels(1, 1), before);
         EXPECT_EQ(image->Pixels(0, 0), corner);
-        if (copy->Header()->ColorType() != 3) { // a palette may hold nothing nearer to red
-            EXPECT_NE(copy->Pixels(1, 1), before);
-        }
+        // A palette may hold nothing nearer to red.
+        EXPECT_TRUE(copy->Header()->ColorType() == 3 || copy->Pixels(1, 1) != before);
     }
 }
 

@@ -51,9 +51,7 @@ TEST_P(PngImageSuiteValid, SavedUntouchedKeepsItsImageData) {
     TPngPtr image = LoadPng(bytes);
     const TBytes saved = SavePng(image.get());
     // 2-bit images are written with 4-bit samples, so their data is encoded anew.
-    if (image->Header()->BitDepth() != 2) {
-        EXPECT_EQ(IdatRun(saved), IdatRun(bytes));
-    }
+    EXPECT_TRUE(image->Header()->BitDepth() == 2 || IdatRun(saved) == IdatRun(bytes));
     TPngPtr reference = LoadPng(bytes);
     EXPECT_TRUE(ConvertRgba8FromPngImage(LoadPng(saved).get()) == ConvertRgba8FromPngImage(reference.get()));
 }
@@ -101,7 +99,8 @@ TEST_P(PngImageSuiteCorrupt, RaisesOrStaysQuiet) {
     for (int y = 0; y < image->Height(); ++y) {
         const auto* row = static_cast<const std::uint8_t*>(image->Scanline(y));
         if (row) {
-            EXPECT_TRUE(std::all_of(row, row + image->BytesPerRow(), [](std::uint8_t b) { return b == 0; }))
+            EXPECT_TRUE(std::all_of(
+                row, row + image->BytesPerRow(), [](std::uint8_t b) { return b == 0; }))
                 << "row " << y;
         }
     }

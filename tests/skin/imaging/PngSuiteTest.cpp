@@ -92,8 +92,9 @@ TEST_P(PngSuiteCorrupt, FailsCleanly) {
     EXPECT_EQ(LoadSuiteImage(file, GetParam(), psdDefault), expected->second);
     const TPngPixelStore store = file.Buffers.Store();
     if (store.ImageData) {
-        EXPECT_TRUE(std::all_of(store.ImageData, store.ImageData + file.Buffers.Layout().ImageBytes,
-                                [](std::uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(
+            store.ImageData, store.ImageData + file.Buffers.Layout().ImageBytes,
+            [](std::uint8_t b) { return b == 0; }));
     }
 }
 

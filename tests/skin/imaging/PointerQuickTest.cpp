@@ -68,9 +68,7 @@ TEST(PointerQuick, AddingAnEqualEntryFollowsTheDuplicatesPolicy) {
         int first = list.Add(P(70));
         int second = list.Add(P(70));
         EXPECT_EQ(list.Count(), row.count + 1);
-        if (row.dup == dupIgnore) {
-            EXPECT_EQ(second, first);
-        }
+        EXPECT_TRUE(row.dup != dupIgnore || second == first);
         EXPECT_EQ(list.Add(P(70), P(1)), row.count + 1) << "a different value is a different entry";
     }
 }

@@ -101,7 +101,8 @@ int TGtkDisplay::AddBeforePaintHook(TSurfaceId surface, TFrameHook hook) {
 }
 
 void TGtkDisplay::RemoveBeforePaintHook(int id) {
-    std::erase_if(FBeforePaintHooks, [id](const THookEntry& h) { return h.Id == id; });
+    std::erase_if(
+        FBeforePaintHooks, [id](const THookEntry& h) { return h.Id == id; });
 }
 
 // --- monitors

@@ -46,9 +46,8 @@ DWORD OverPremultiplied(DWORD s, DWORD d) {
 
 DWORD MixConstant(DWORD s, DWORD d, DWORD k) {
     DWORD out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
+    for (int shift = 0; shift < 32; shift += 8)
         out |= Div255(((s >> shift) & 0xFF) * k + ((d >> shift) & 0xFF) * (255 - k)) << shift;
-    }
     return out;
 }
 
@@ -77,37 +76,32 @@ void OverRow(DWORD* d, const DWORD* s, LONG n) {
 #endif
     for (; i < n; ++i) {
         const DWORD a = s[i] >> 24;
-        if (a == 255) {
+        if (a == 255)
             d[i] = s[i];
-        } else if (s[i] != 0) {
+        else if (s[i] != 0)
             d[i] = OverPremultiplied(s[i], d[i]);
-        }
     }
 }
 
 void BlendRow(DWORD* d, DWORD* s, LONG n, const BLENDFUNCTION& blend) {
     const DWORD k = blend.SourceConstantAlpha;
     if (blend.AlphaFormat & AC_SRC_ALPHA) {
-        if (k != 255) {
-            for (LONG i = 0; i < n; ++i) {
+        if (k != 255)
+            for (LONG i = 0; i < n; ++i)
                 s[i] = ScaleArgb(s[i], k);
-            }
-        }
         OverRow(d, s, n);
         return;
     }
-    for (LONG i = 0; i < n; ++i) {
+    for (LONG i = 0; i < n; ++i)
         d[i] = MixConstant(s[i], d[i], k);
-    }
 }
 
 thread_local std::vector<DWORD> tlsSource;
 thread_local std::vector<DWORD> tlsDest;
 
 DWORD* Buffer(std::vector<DWORD>& v, LONG n) {
-    if (v.size() < static_cast<size_t>(n)) {
+    if (v.size() < static_cast<size_t>(n))
         v.resize(static_cast<size_t>(n));
-    }
     return v.data();
 }
 
@@ -118,16 +112,14 @@ template <typename RowFn>
 void ForEachSampledRow(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const BltSource& srcIn, LONG sx,
                        LONG sy, LONG sw, LONG sh, int stretchMode, RowFn fn) {
     const Region visible = dst.TotalClip().Intersected(RECT{x, y, x + w, y + h});
-    if (visible.IsEmpty()) {
+    if (visible.IsEmpty())
         return;
-    }
     SourceCopy copy;
     const BltSource* src = &srcIn;
     if (dst.Surface().bits == srcIn.view.bits) {
         copy = CopyOfArea(srcIn, RECT{sx, sy, sx + sw, sy + sh});
-        if (!copy.bitmap) {
+        if (!copy.bitmap)
             return;
-        }
         src = &copy.source;
     }
     const DibView& surface = dst.Surface();
@@ -198,17 +190,15 @@ struct SourceArea {
 // the source bitmap and no size may be negative (zero sizes draw nothing).
 std::optional<SourceArea> CheckedSourceArea(const BltLock& lock, int xSrc, int ySrc, int srcWidth,
                                             int srcHeight, int width, int height) {
-    if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0) {
+    if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
         return std::nullopt;
-    }
     SourceArea area{SourceOf(*lock.Source()),
                     lock.Source()->LogicalToSurface(
                         MakeRect(xSrc, ySrc, LONGLONG{xSrc} + srcWidth, LONGLONG{ySrc} + srcHeight))};
     const RECT& s = area.rect;
     const RECT& b = area.source.bounds;
-    if (s.left < b.left || s.top < b.top || s.right > b.right || s.bottom > b.bottom) {
+    if (s.left < b.left || s.top < b.top || s.right > b.right || s.bottom > b.bottom)
         return std::nullopt;
-    }
     return area;
 }
 
@@ -216,23 +206,19 @@ std::optional<SourceArea> CheckedSourceArea(const BltLock& lock, int xSrc, int y
 
 BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                 int srcHeight, BLENDFUNCTION blend) {
-    if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 || (blend.AlphaFormat & ~AC_SRC_ALPHA) != 0) {
+    if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 || (blend.AlphaFormat & ~AC_SRC_ALPHA) != 0)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     BltLock lock(dest, src, true);
-    if (!lock) {
+    if (!lock)
         return 0;
-    }
     DeviceContext& dst = lock.Dest();
     const auto area = CheckedSourceArea(lock, xSrc, ySrc, srcWidth, srcHeight, width, height);
-    if (!area || ((blend.AlphaFormat & AC_SRC_ALPHA) && area->source.view.bitsPerPixel != 32)) {
+    if (!area || ((blend.AlphaFormat & AC_SRC_ALPHA) && area->source.view.bitsPerPixel != 32))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     const BltSource& source = area->source;
     const RECT& s = area->rect;
-    if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0 || blend.SourceConstantAlpha == 0) {
+    if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0 || blend.SourceConstantAlpha == 0)
         return 1;
-    }
     const RECT d = dst.LogicalToSurface(MakeRect(x, y, LONGLONG{x} + width, LONGLONG{y} + height));
     AlphaBlendCore(dst, d.left, d.top, d.right - d.left, d.bottom - d.top, source, s.left, s.top,
                    s.right - s.left, s.bottom - s.top, blend);
@@ -242,19 +228,16 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
 BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                     int srcHeight, UINT transparent) {
     BltLock lock(dest, src, true);
-    if (!lock) {
+    if (!lock)
         return 0;
-    }
     DeviceContext& dst = lock.Dest();
     const auto area = CheckedSourceArea(lock, xSrc, ySrc, srcWidth, srcHeight, width, height);
-    if (!area) {
+    if (!area)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     const BltSource& source = area->source;
     const RECT& s = area->rect;
-    if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) {
+    if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
         return 1;
-    }
     const RECT d = dst.LogicalToSurface(MakeRect(x, y, LONGLONG{x} + width, LONGLONG{y} + height));
     // The key compares colours: the low 24 bits of the sampled source value.
     const DWORD key = ColorToPixel(raster::Argb32View(), transparent & 0xFFFFFF);
@@ -269,9 +252,8 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
                                   continue;
                               }
                               LONG end = i;
-                              while (end < n && (row[end] & 0xFFFFFF) != key) {
+                              while (end < n && (row[end] & 0xFFFFFF) != key)
                                   ++end;
-                              }
                               fromArgb.Translate(row + i, row + i, end - i);
                               surface.ops->WriteRow(surface, px + i, py, end - i, row + i);
                               i = end;
@@ -301,16 +283,14 @@ void PutRow(DeviceContext& dc, const ColorTranslator& fromArgb, LONG x, LONG y, 
 void FillGradientRect(DeviceContext& dc, const ColorTranslator& fromArgb, TRIVERTEX a, TRIVERTEX b,
                       bool vertical) {
     // Colours follow the coordinates: the vertex with the smaller x (or y) starts.
-    if ((!vertical && a.x > b.x) || (vertical && a.y > b.y)) {
+    if ((!vertical && a.x > b.x) || (vertical && a.y > b.y))
         std::swap(a, b);
-    }
     const POINT pa = dc.LogicalToSurface(a.x, a.y);
     const POINT pb = dc.LogicalToSurface(b.x, b.y);
     const RECT area = RectNormalized(RECT{pa.x, pa.y, pb.x, pb.y});
     const LONGLONG length = vertical ? LONGLONG{pb.y} - pa.y : LONGLONG{pb.x} - pa.x;
-    if (length <= 0) {
+    if (length <= 0)
         return;
-    }
     std::vector<DWORD> row;
     for (const RECT& r : dc.TotalClip().ClipRects(area)) {
         const LONG n = r.right - r.left;
@@ -327,20 +307,17 @@ void FillGradientRect(DeviceContext& dc, const ColorTranslator& fromArgb, TRIVER
 
 void FillGradientTriangle(DeviceContext& dc, const ColorTranslator& fromArgb, const TRIVERTEX* v[3]) {
     POINT p[3];
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         p[i] = dc.LogicalToSurface(v[i]->x, v[i]->y);
-    }
     const INT three[1] = {3};
     const auto area = PolyPolygonRegion(p, three, 1, ALTERNATE, dc.TotalClip().Box());
-    if (!area) {
+    if (!area)
         return;
-    }
     const Region visible = Region::Combine(*area, dc.TotalClip(), RGN_AND);
     const double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y, x2 = p[2].x, y2 = p[2].y;
     const double det = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
-    if (det == 0) {
+    if (det == 0)
         return;
-    }
     std::vector<DWORD> row;
     for (const RECT& r : visible.Rects()) {
         const LONG n = r.right - r.left;
@@ -371,21 +348,18 @@ void FillGradientTriangle(DeviceContext& dc, const ColorTranslator& fromArgb, co
 BOOL GradientFill(HDC dcHandle, TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount,
                   ULONG mode) {
     if (!vertices || vertexCount == 0 || !mesh || mode > GRADIENT_FILL_TRIANGLE || vertexCount > (1u << 20) ||
-        meshCount > (1u << 20)) {
+        meshCount > (1u << 20))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return 0;
-    }
     const ColorTranslator fromArgb(raster::Argb32View(), dc->Surface(), dc->MakeTranslateContext(false));
     if (mode == GRADIENT_FILL_TRIANGLE) {
         const auto* triangles = static_cast<const GRADIENT_TRIANGLE*>(mesh);
         for (ULONG i = 0; i < meshCount; ++i) {
             const GRADIENT_TRIANGLE& t = triangles[i];
-            if (t.Vertex1 >= vertexCount || t.Vertex2 >= vertexCount || t.Vertex3 >= vertexCount) {
+            if (t.Vertex1 >= vertexCount || t.Vertex2 >= vertexCount || t.Vertex3 >= vertexCount)
                 return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-            }
             const TRIVERTEX* v[3] = {&vertices[t.Vertex1], &vertices[t.Vertex2], &vertices[t.Vertex3]};
             FillGradientTriangle(*dc, fromArgb, v);
         }
@@ -393,9 +367,8 @@ BOOL GradientFill(HDC dcHandle, TRIVERTEX* vertices, ULONG vertexCount, void* me
     }
     const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
     for (ULONG i = 0; i < meshCount; ++i) {
-        if (rects[i].UpperLeft >= vertexCount || rects[i].LowerRight >= vertexCount) {
+        if (rects[i].UpperLeft >= vertexCount || rects[i].LowerRight >= vertexCount)
             return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-        }
         FillGradientRect(*dc, fromArgb, vertices[rects[i].UpperLeft], vertices[rects[i].LowerRight],
                          mode == GRADIENT_FILL_RECT_V);
     }

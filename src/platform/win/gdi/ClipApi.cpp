@@ -23,29 +23,25 @@ int Complexity(DeviceContext& dc) {
 } // namespace
 
 int ExtSelectClipRgn(HDC dcHandle, HRGN regionHandle, int mode) {
-    if (mode < RGN_AND || mode > RGN_COPY) {
+    if (mode < RGN_AND || mode > RGN_COPY)
         return Fail(ERROR_INVALID_PARAMETER, ERROR);
-    }
     std::shared_ptr<GdiRegion> region;
     if (regionHandle) {
         region = Lookup<GdiRegion>(regionHandle, GdiKind::gkRegion);
-        if (!region) {
+        if (!region)
             return ERROR;
-        }
     } else if (mode != RGN_COPY) {
         return Fail(ERROR_INVALID_PARAMETER, ERROR);
     }
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return ERROR;
-    }
-    if (!region) {
+    if (!region)
         dc->SetClip(std::nullopt);
-    } else if (mode == RGN_COPY) {
+    else if (mode == RGN_COPY)
         dc->SetClip(region->Get());
-    } else {
+    else
         dc->SetClip(Region::Combine(dc->ClipOrSurface(), region->Get(), mode));
-    }
     return Complexity(*dc);
 }
 
@@ -57,11 +53,13 @@ namespace {
 
 // The clip region combined with a logical rectangle; the new complexity.
 int CombineClipRect(HDC dcHandle, int left, int top, int right, int bottom, int mode) {
-    return OnDc(dcHandle, int{ERROR}, [&](DeviceContext& dc) {
-        const Region rect(LogicalToDeviceRect(dc, left, top, right, bottom));
-        dc.SetClip(Region::Combine(dc.ClipOrSurface(), rect, mode));
-        return Complexity(dc);
-    });
+    return OnDc(
+        dcHandle, int{ERROR},
+        [&](DeviceContext& dc) {
+            const Region rect(LogicalToDeviceRect(dc, left, top, right, bottom));
+            dc.SetClip(Region::Combine(dc.ClipOrSurface(), rect, mode));
+            return Complexity(dc);
+        });
 }
 
 } // namespace
@@ -76,14 +74,12 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
 
 int OffsetClipRgn(HDC dcHandle, int dx, int dy) {
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return ERROR;
-    }
     if (dc->State().clip) {
         Region moved = *dc->State().clip;
-        if (!moved.Offset(dx, dy)) {
+        if (!moved.Offset(dx, dy))
             return Fail(ERROR_INVALID_PARAMETER, ERROR);
-        }
         dc->SetClip(std::move(moved));
     }
     return Complexity(*dc);
@@ -91,9 +87,8 @@ int OffsetClipRgn(HDC dcHandle, int dx, int dy) {
 
 int GetClipBox(HDC dcHandle, LPRECT rect) {
     DcLock dc(dcHandle);
-    if (!dc || !rect) {
+    if (!dc || !rect)
         return Fail(ERROR_INVALID_PARAMETER, ERROR);
-    }
     const Region& clip = dc->TotalClip();
     *rect = clip.IsEmpty() ? RECT{0, 0, 0, 0} : dc->SurfaceToLogical(clip.Box());
     return clip.Complexity();
@@ -102,29 +97,25 @@ int GetClipBox(HDC dcHandle, LPRECT rect) {
 int GetClipRgn(HDC dcHandle, HRGN regionHandle) {
     auto region = Lookup<GdiRegion>(regionHandle, GdiKind::gkRegion);
     DcLock dc(dcHandle);
-    if (!dc || !region) {
+    if (!dc || !region)
         return -1;
-    }
-    if (!dc->State().clip) {
+    if (!dc->State().clip)
         return 0;
-    }
     region->Set(*dc->State().clip);
     return 1;
 }
 
 BOOL RectVisible(HDC dcHandle, const RECT* rect) {
     DcLock dc(dcHandle);
-    if (!dc || !rect) {
+    if (!dc || !rect)
         return 0;
-    }
     return dc->TotalClip().Intersects(RectNormalized(dc->LogicalToSurface(*rect))) ? 1 : 0;
 }
 
 BOOL PtVisible(HDC dcHandle, int x, int y) {
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return -1;
-    }
     const POINT p = dc->LogicalToSurface(x, y);
     return dc->TotalClip().Contains(p.x, p.y) ? 1 : 0;
 }

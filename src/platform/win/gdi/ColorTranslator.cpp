@@ -15,9 +15,8 @@ UINT NearestColorIndex(const RGBQUAD* colors, int count, COLORREF color) {
         if (d < bestDistance) {
             bestDistance = d;
             best = static_cast<UINT>(i);
-            if (d == 0) {
+            if (d == 0)
                 break;
-            }
         }
     }
     return best;
@@ -43,20 +42,18 @@ constexpr DWORD Expand6(DWORD v) {
 // 16-bit values to and from 0x00RRGGBB, the 24- and 32-bit pixel values.
 template <Rgb16Layout Layout>
 constexpr DWORD XrgbFromRgb16(DWORD v) {
-    if constexpr (Layout == Rgb16Layout::rl565) {
+    if constexpr (Layout == Rgb16Layout::rl565)
         return (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
-    } else {
+    else
         return (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
-    }
 }
 
 template <Rgb16Layout Layout>
 constexpr DWORD Rgb16FromXrgb(DWORD v) {
-    if constexpr (Layout == Rgb16Layout::rl565) {
+    if constexpr (Layout == Rgb16Layout::rl565)
         return ((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F);
-    } else {
+    else
         return ((v >> 9) & 0x7C00) | ((v >> 6) & 0x03E0) | ((v >> 3) & 0x001F);
-    }
 }
 
 DWORD XrgbFromRgb16(Rgb16Layout layout, DWORD v) {
@@ -102,9 +99,8 @@ void WidenRow(const DWORD* in, DWORD* out, LONG count) {
 
 template <Rgb16Layout Layout>
 void NarrowRow(const DWORD* in, DWORD* out, LONG count) {
-    for (LONG i = 0; i < count; ++i) {
+    for (LONG i = 0; i < count; ++i)
         out[i] = Rgb16FromXrgb<Layout>(in[i]);
-    }
 }
 
 } // namespace
@@ -118,9 +114,8 @@ DWORD ColorToPixel(const DibView& dib, COLORREF color) {
     case 16:
         return Rgb16FromXrgb(dib.rgb16, SwapRedBlue(color));
     default:
-        if (!dib.colors || dib.colorCount == 0) {
+        if (!dib.colors || dib.colorCount == 0)
             return ColorDistance(color, 0) > ColorDistance(color, 0xFFFFFF) ? 1 : 0;
-        }
         return NearestColorIndex(dib.colors, dib.colorCount, color);
     }
 }
@@ -133,9 +128,8 @@ COLORREF PixelToColor(const DibView& dib, DWORD pixel) {
     case 16:
         return SwapRedBlue(XrgbFromRgb16(dib.rgb16, pixel));
     default:
-        if (dib.colors && pixel < static_cast<DWORD>(dib.colorCount)) {
+        if (dib.colors && pixel < static_cast<DWORD>(dib.colorCount))
             return ColorFromQuad(dib.colors[pixel]);
-        }
         return pixel ? 0xFFFFFF : 0;
     }
 }
@@ -162,11 +156,10 @@ ColorTranslator::ColorTranslator(const DibView& src, const DibView& dst, const T
         FTable.resize(entries);
         for (DWORD i = 0; i < entries; ++i) {
             COLORREF c;
-            if (context.sourceIsMonoDdb) {
+            if (context.sourceIsMonoDdb)
                 c = i ? context.bkColor : context.textColor;
-            } else {
+            else
                 c = PixelToColor(src, i);
-            }
             FTable[i] = context.destIsMonoDdb ? ((c & 0xFFFFFF) == (context.bkColor & 0xFFFFFF) ? 1 : 0)
                                               : ColorToPixel(dst, c);
         }
@@ -189,9 +182,8 @@ DWORD ColorTranslator::TranslateOne(DWORD value) const {
     case Mode::Table:
         return value < FTable.size() ? FTable[value] : 0;
     case Mode::Direct:
-        if (FDst.bitsPerPixel == 24 && FSrc.bitsPerPixel == 32) {
+        if (FDst.bitsPerPixel == 24 && FSrc.bitsPerPixel == 32)
             return value & 0xFFFFFF;
-        }
         return ColorToPixel(FDst, PixelToColor(FSrc, value));
     case Mode::ToIndexed:
         if (value != FLastIn) {
@@ -207,9 +199,8 @@ DWORD ColorTranslator::TranslateOne(DWORD value) const {
 
 void ColorTranslator::Translate(const DWORD* in, DWORD* out, LONG count) const {
     if (FMode == Mode::Identity) {
-        if (in != out) {
+        if (in != out)
             std::copy_n(in, count, out);
-        }
         return;
     }
     // Between 16 bits and 24 or 32 bits every channel converts on its own.
@@ -217,16 +208,14 @@ void ColorTranslator::Translate(const DWORD* in, DWORD* out, LONG count) const {
     const bool dstWide = FDst.bitsPerPixel >= 24;
     if (FMode == Mode::Direct && srcWide != dstWide) {
         const bool is565 = (srcWide ? FDst.rgb16 : FSrc.rgb16) == Rgb16Layout::rl565;
-        if (dstWide) {
+        if (dstWide)
             (is565 ? WidenRow<Rgb16Layout::rl565> : WidenRow<Rgb16Layout::rl555>)(in, out, count);
-        } else {
+        else
             (is565 ? NarrowRow<Rgb16Layout::rl565> : NarrowRow<Rgb16Layout::rl555>)(in, out, count);
-        }
         return;
     }
-    for (LONG i = 0; i < count; ++i) {
+    for (LONG i = 0; i < count; ++i)
         out[i] = TranslateOne(in[i]);
-    }
 }
 
 } // namespace win

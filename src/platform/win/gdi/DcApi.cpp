@@ -19,30 +19,31 @@ std::atomic<LONG> screenHeight{1080};
 
 HDC CreateSurfaceDC(std::uint8_t* topRow, std::ptrdiff_t stride, LONG width, LONG height) {
     auto surface = GdiBitmap::CreateExternal(topRow, stride, width, height);
-    if (!surface) {
+    if (!surface)
         return gdi_p::Fail(ERROR_INVALID_PARAMETER, HDC{});
-    }
     return gdi_p::Register<HDC>(DeviceContext::CreateOverSurface(std::move(surface)));
 }
 
 BOOL SetSurfaceDCOrigin(HDC dcHandle, POINT origin) {
-    return gdi_p::OnDc(dcHandle, BOOL{0}, [&](DeviceContext& dc) {
-        if (dc.IsMemoryDC()) {
-            return BOOL{0};
-        }
-        dc.SetDeviceOrigin(origin);
-        return BOOL{1};
-    });
+    return gdi_p::OnDc(
+        dcHandle, BOOL{0},
+        [&](DeviceContext& dc) {
+            if (dc.IsMemoryDC())
+                return BOOL{0};
+            dc.SetDeviceOrigin(origin);
+            return BOOL{1};
+        });
 }
 
 BOOL SetSurfaceDCVisibleRegion(HDC dcHandle, std::optional<Region> visible) {
-    return gdi_p::OnDc(dcHandle, BOOL{0}, [&](DeviceContext& dc) {
-        if (dc.IsMemoryDC()) {
-            return BOOL{0};
-        }
-        dc.SetVisibleRegion(std::move(visible));
-        return BOOL{1};
-    });
+    return gdi_p::OnDc(
+        dcHandle, BOOL{0},
+        [&](DeviceContext& dc) {
+            if (dc.IsMemoryDC())
+                return BOOL{0};
+            dc.SetVisibleRegion(std::move(visible));
+            return BOOL{1};
+        });
 }
 
 void SetScreenSize(LONG width, LONG height) {
@@ -57,30 +58,32 @@ namespace win::direct {
 using namespace gdi_p;
 
 HDC CreateCompatibleDC(HDC dcHandle) {
-    if (dcHandle && !Lookup<DeviceContext>(dcHandle, GdiKind::gkDC)) {
+    if (dcHandle && !Lookup<DeviceContext>(dcHandle, GdiKind::gkDC))
         return nullptr;
-    }
     return Register<HDC>(DeviceContext::CreateMemory());
 }
 
 BOOL DeleteDC(HDC dcHandle) {
-    if (!Lookup<DeviceContext>(dcHandle, GdiKind::gkDC)) {
+    if (!Lookup<DeviceContext>(dcHandle, GdiKind::gkDC))
         return 0;
-    }
     return GdiHandleTable::Instance().Remove(dcHandle) ? 1 : 0;
 }
 
 int SaveDC(HDC dcHandle) {
-    return OnDc(dcHandle, 0, [](DeviceContext& dc) {
-        const int depth = dc.Save();
-        return depth ? depth : Fail(ERROR_NOT_ENOUGH_MEMORY, 0);
-    });
+    return OnDc(
+        dcHandle, 0,
+        [](DeviceContext& dc) {
+            const int depth = dc.Save();
+            return depth ? depth : Fail(ERROR_NOT_ENOUGH_MEMORY, 0);
+        });
 }
 
 BOOL RestoreDC(HDC dcHandle, int savedDC) {
-    return OnDc(dcHandle, BOOL{0}, [&](DeviceContext& dc) {
-        return dc.Restore(savedDC) ? BOOL{1} : Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    });
+    return OnDc(
+        dcHandle, BOOL{0},
+        [&](DeviceContext& dc) {
+            return dc.Restore(savedDC) ? BOOL{1} : Fail(ERROR_INVALID_PARAMETER, BOOL{0});
+        });
 }
 
 namespace {
@@ -88,49 +91,54 @@ namespace {
 // Calls that report only success.
 template <typename Fn>
 BOOL WithDc(HDC dcHandle, Fn fn) {
-    return OnDc(dcHandle, BOOL{0}, [&](DeviceContext& dc) {
-        fn(dc);
-        return BOOL{1};
-    });
+    return OnDc(
+        dcHandle, BOOL{0},
+        [&](DeviceContext& dc) {
+            fn(dc);
+            return BOOL{1};
+        });
 }
 
 void Report(LPPOINT out, POINT value) {
-    if (out) {
+    if (out)
         *out = value;
-    }
 }
 
 // Sets a DC mode within [low, high]; 0 (and no change) for other values.
 template <typename T>
 T SetMode(HDC dcHandle, T DcState::*field, T value, T low, T high) {
-    return OnDc(dcHandle, T{}, [&](DeviceContext& dc) {
-        if (value < low || value > high) {
-            return Fail(ERROR_INVALID_PARAMETER, T{});
-        }
-        return std::exchange(dc.State().*field, value);
-    });
+    return OnDc(
+        dcHandle, T{},
+        [&](DeviceContext& dc) {
+            if (value < low || value > high)
+                return Fail(ERROR_INVALID_PARAMETER, T{});
+            return std::exchange(dc.State().*field, value);
+        });
 }
 
 template <typename T>
 T GetField(HDC dcHandle, T DcState::*field, T failure) {
-    return OnDc(dcHandle, failure, [&](DeviceContext& dc) { return dc.State().*field; });
+    return OnDc(
+        dcHandle, failure, [&](DeviceContext& dc) { return dc.State().*field; });
 }
 
 template <typename T>
 T SetField(HDC dcHandle, T DcState::*field, T value, T failure) {
-    return OnDc(dcHandle, failure,
-                [&](DeviceContext& dc) { return std::exchange(dc.State().*field, value); });
+    return OnDc(
+        dcHandle, failure, [&](DeviceContext& dc) { return std::exchange(dc.State().*field, value); });
 }
 
 // Origins change what a logical clip rectangle means, but not the clip
 // region (kept in device coordinates); only brush and clip caches care.
 BOOL SetOrigin(HDC dcHandle, POINT DcState::*field, LONGLONG x, LONGLONG y, LPPOINT previous, bool relative) {
-    return WithDc(dcHandle, [&](DeviceContext& dc) {
-        POINT& origin = dc.State().*field;
-        Report(previous, origin);
-        origin = relative ? POINT{ClampCoord(origin.x + x), ClampCoord(origin.y + y)}
-                          : POINT{ClampCoord(x), ClampCoord(y)};
-    });
+    return WithDc(
+        dcHandle,
+        [&](DeviceContext& dc) {
+            POINT& origin = dc.State().*field;
+            Report(previous, origin);
+            origin = relative ? POINT{ClampCoord(origin.x + x), ClampCoord(origin.y + y)}
+                              : POINT{ClampCoord(x), ClampCoord(y)};
+        });
 }
 
 } // namespace
@@ -142,7 +150,8 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
     return SetOrigin(dc, &DcState::viewportOrg, dx, dy, previous, true);
 }
 BOOL GetViewportOrgEx(HDC dc, LPPOINT point) {
-    return WithDc(dc, [&](DeviceContext& d) { Report(point, d.State().viewportOrg); });
+    return WithDc(
+        dc, [&](DeviceContext& d) { Report(point, d.State().viewportOrg); });
 }
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous) {
     return SetOrigin(dc, &DcState::windowOrg, x, y, previous, false);
@@ -151,36 +160,34 @@ BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
     return SetOrigin(dc, &DcState::windowOrg, dx, dy, previous, true);
 }
 BOOL GetWindowOrgEx(HDC dc, LPPOINT point) {
-    return WithDc(dc, [&](DeviceContext& d) { Report(point, d.State().windowOrg); });
+    return WithDc(
+        dc, [&](DeviceContext& d) { Report(point, d.State().windowOrg); });
 }
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
     return SetOrigin(dc, &DcState::brushOrg, x, y, previous, false);
 }
 BOOL GetBrushOrgEx(HDC dc, LPPOINT point) {
-    return WithDc(dc, [&](DeviceContext& d) { Report(point, d.State().brushOrg); });
+    return WithDc(
+        dc, [&](DeviceContext& d) { Report(point, d.State().brushOrg); });
 }
 
 BOOL LPtoDP(HDC dcHandle, LPPOINT points, int count) {
-    if (count < 0 || (count > 0 && !points)) {
+    if (count < 0 || (count > 0 && !points))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     return WithDc(dcHandle, [&](DeviceContext& dc) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
             points[i] = dc.LogicalToDevice(points[i].x, points[i].y);
-        }
     });
 }
 
 BOOL DPtoLP(HDC dcHandle, LPPOINT points, int count) {
-    if (count < 0 || (count > 0 && !points)) {
+    if (count < 0 || (count > 0 && !points))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     return WithDc(dcHandle, [&](DeviceContext& dc) {
         const DcState& s = dc.State();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
             points[i] = POINT{ClampCoord(LONGLONG{points[i].x} - s.viewportOrg.x + s.windowOrg.x),
                               ClampCoord(LONGLONG{points[i].y} - s.viewportOrg.y + s.windowOrg.y)};
-        }
     });
 }
 
@@ -259,7 +266,8 @@ COLORREF GetDCPenColor(HDC dc) {
 }
 
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT point) {
-    return WithDc(dc, [&](DeviceContext& d) { Report(point, d.State().position); });
+    return WithDc(
+        dc, [&](DeviceContext& d) { Report(point, d.State().position); });
 }
 
 namespace {
@@ -337,7 +345,8 @@ int DeviceCaps(int index) {
 } // namespace
 
 int GetDeviceCaps(HDC dc, int index) {
-    return OnDc(dc, 0, [&](DeviceContext&) { return DeviceCaps(index); });
+    return OnDc(
+        dc, 0, [&](DeviceContext&) { return DeviceCaps(index); });
 }
 
 BOOL GdiFlush() {

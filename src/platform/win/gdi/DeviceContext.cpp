@@ -72,12 +72,10 @@ int DeviceContext::Save() {
 
 bool DeviceContext::Restore(int level) {
     const int depth = static_cast<int>(FSaved.size());
-    if (level < 0) {
+    if (level < 0)
         level = depth + 1 + level;
-    }
-    if (level <= 0 || level > depth) {
+    if (level <= 0 || level > depth)
         return false;
-    }
     FState = std::move(FSaved[static_cast<size_t>(level - 1)]);
     FSaved.resize(static_cast<size_t>(level - 1));
     if (FMemory && FState.bitmap) {
@@ -120,20 +118,17 @@ void DeviceContext::SetClip(std::optional<Region> clip) {
 }
 
 const Region& DeviceContext::TotalClip() {
-    if (FClipValid) {
+    if (FClipValid)
         return FTotalClip;
-    }
     Region total(FSurface.Bounds());
-    if (FVisible) {
+    if (FVisible)
         total = Region::Combine(total, *FVisible, RGN_AND);
-    }
     if (FState.clip) {
         Region clip = *FState.clip;
-        if (clip.Offset(FDeviceOrigin.x, FDeviceOrigin.y)) {
+        if (clip.Offset(FDeviceOrigin.x, FDeviceOrigin.y))
             total = Region::Combine(total, clip, RGN_AND);
-        } else {
+        else
             total = Region();
-        }
     }
     FTotalClip = std::move(total);
     FClipValid = true;
@@ -141,9 +136,8 @@ const Region& DeviceContext::TotalClip() {
 }
 
 Region DeviceContext::ClipOrSurface() const {
-    if (FState.clip) {
+    if (FState.clip)
         return *FState.clip;
-    }
     RECT bounds = FSurface.Bounds();
     bounds.left -= FDeviceOrigin.x;
     bounds.right -= FDeviceOrigin.x;

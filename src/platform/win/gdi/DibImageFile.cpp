@@ -20,18 +20,16 @@ std::shared_ptr<GdiBitmap> BitmapOf(HBITMAP handle) {
 // Pixels as 0xAARRGGBB (alpha only meaningful on 32 bits).
 DWORD PixelArgb(const DibView& v, LONG x, LONG y) {
     const DWORD raw = v.ops->GetPixel(v, x, y);
-    if (v.bitsPerPixel == 32) {
+    if (v.bitsPerPixel == 32)
         return raw;
-    }
     const COLORREF c = PixelToColor(v, raw);
     return 0xFF000000u | (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
 }
 
 bool WritePam(const std::string& path, LONG width, LONG height, bool alpha, const std::vector<DWORD>& argb) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) {
+    if (!file)
         return false;
-    }
     std::fprintf(file.get(), "P7\nWIDTH %ld\nHEIGHT %ld\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n",
                  static_cast<long>(width), static_cast<long>(height), alpha ? 4 : 3,
                  alpha ? "RGB_ALPHA" : "RGB");
@@ -43,24 +41,20 @@ bool WritePam(const std::string& path, LONG width, LONG height, bool alpha, cons
             row.push_back(static_cast<unsigned char>(p >> 16));
             row.push_back(static_cast<unsigned char>(p >> 8));
             row.push_back(static_cast<unsigned char>(p));
-            if (alpha) {
+            if (alpha)
                 row.push_back(static_cast<unsigned char>(p >> 24));
-            }
         }
-        if (std::fwrite(row.data(), 1, row.size(), file.get()) != row.size()) {
+        if (std::fwrite(row.data(), 1, row.size(), file.get()) != row.size())
             return false;
-        }
     }
     return true;
 }
 
 std::vector<DWORD> Pixels(const DibView& v) {
     std::vector<DWORD> out(static_cast<size_t>(v.width) * v.height);
-    for (LONG y = 0; y < v.height; ++y) {
-        for (LONG x = 0; x < v.width; ++x) {
+    for (LONG y = 0; y < v.height; ++y)
+        for (LONG x = 0; x < v.width; ++x)
             out[static_cast<size_t>(y) * v.width + x] = PixelArgb(v, x, y);
-        }
-    }
     return out;
 }
 
@@ -68,9 +62,8 @@ std::vector<DWORD> Pixels(const DibView& v) {
 
 bool SaveBitmapAsPam(HBITMAP handle, const std::string& path) {
     auto bitmap = BitmapOf(handle);
-    if (!bitmap) {
+    if (!bitmap)
         return false;
-    }
     const DibView& v = bitmap->View();
     return WritePam(path, v.width, v.height, v.bitsPerPixel == 32, Pixels(v));
 }
@@ -79,9 +72,8 @@ BitmapDifference CompareBitmaps(HBITMAP actual, HBITMAP expected) {
     BitmapDifference result;
     auto a = BitmapOf(actual);
     auto b = BitmapOf(expected);
-    if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height()) {
+    if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height())
         return result;
-    }
     result.comparable = true;
     const DibView& va = a->View();
     const DibView& vb = b->View();
@@ -95,9 +87,8 @@ BitmapDifference CompareBitmaps(HBITMAP actual, HBITMAP expected) {
                 pb &= 0xFFFFFF;
             }
             if (pa != pb) {
-                if (result.differing++ == 0) {
+                if (result.differing++ == 0)
                     result.first = POINT{x, y};
-                }
             }
         }
     }
@@ -107,9 +98,8 @@ BitmapDifference CompareBitmaps(HBITMAP actual, HBITMAP expected) {
 BitmapDifference CompareBitmapsAndReport(HBITMAP actual, HBITMAP expected, const std::string& directory,
                                          const std::string& name) {
     const BitmapDifference result = CompareBitmaps(actual, expected);
-    if (result.comparable && result.differing == 0) {
+    if (result.comparable && result.differing == 0)
         return result;
-    }
     std::error_code ignored;
     std::filesystem::create_directories(directory, ignored);
     const std::string base = directory + "/" + name;

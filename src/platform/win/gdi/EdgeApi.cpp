@@ -51,29 +51,23 @@ void ColorsFor(UINT edge, UINT flags, EdgeColors out[2], bool present[2]) {
     const COLORREF outerBR = (outer & BDR_RAISEDOUTER) ? Sys(COLOR_3DDKSHADOW) : Sys(COLOR_BTNHIGHLIGHT);
     COLORREF innerTL = (inner & BDR_RAISEDINNER) ? Sys(COLOR_BTNHIGHLIGHT) : Sys(COLOR_3DDKSHADOW);
     const COLORREF innerBR = (inner & BDR_RAISEDINNER) ? Sys(COLOR_BTNSHADOW) : Sys(COLOR_3DLIGHT);
-    if (soft && outer && inner) {
+    if (soft && outer && inner)
         std::swap(outerTL, innerTL);
-    }
     out[0] = EdgeColors{outerTL, outerBR};
     out[1] = EdgeColors{innerTL, innerBR};
 }
 
 void DrawBorder(DeviceContext& dc, RECT& r, const EdgeColors& colors, UINT flags) {
-    if (RectIsEmpty(r)) {
+    if (RectIsEmpty(r))
         return;
-    }
-    if (flags & BF_TOP) {
+    if (flags & BF_TOP)
         PaintRect(dc, RECT{r.left, r.top, r.right - 1, r.top + 1}, colors.topLeft);
-    }
-    if (flags & BF_LEFT) {
+    if (flags & BF_LEFT)
         PaintRect(dc, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, colors.topLeft);
-    }
-    if (flags & BF_BOTTOM) {
+    if (flags & BF_BOTTOM)
         PaintRect(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, colors.bottomRight);
-    }
-    if (flags & BF_RIGHT) {
+    if (flags & BF_RIGHT)
         PaintRect(dc, RECT{r.right - 1, r.top, r.right, r.bottom - 1}, colors.bottomRight);
-    }
     r.left += (flags & BF_LEFT) ? 1 : 0;
     r.top += (flags & BF_TOP) ? 1 : 0;
     r.right -= (flags & BF_RIGHT) ? 1 : 0;
@@ -119,9 +113,8 @@ void DrawDiagonalRow(DeviceContext& dc, const Diagonal& d, LONG y, const COLORRE
     auto inSquare = [&](LONG x) { return x >= d.square.left && x < d.square.right; };
     for (int k = 0; k < borderCount; ++k) {
         const LONG x = line + k * d.inward;
-        if (inSquare(x)) {
+        if (inSquare(x))
             PaintRect(dc, RECT{x, y, x + 1, y + 1}, borders[k]);
-        }
     }
     const LONG first = line + borderCount * d.inward;
     if ((flags & BF_MIDDLE) && inSquare(first)) {
@@ -132,24 +125,20 @@ void DrawDiagonalRow(DeviceContext& dc, const Diagonal& d, LONG y, const COLORRE
 }
 
 void DrawDiagonal(DeviceContext& dc, RECT& r, const EdgeColors colors[2], const bool present[2], UINT flags) {
-    if (RectIsEmpty(r)) {
+    if (RectIsEmpty(r))
         return;
-    }
     COLORREF borders[2];
     int borderCount = 0;
-    for (int i = 0; i < 2; ++i) {
-        if (present[i]) {
+    for (int i = 0; i < 2; ++i)
+        if (present[i])
             borders[borderCount++] = (flags & BF_BOTTOM) ? colors[i].bottomRight : colors[i].topLeft;
-        }
-    }
     const Diagonal d = DiagonalFor(r, flags);
     // Only the rows that can be seen: a huge square costs no more than the surface.
     const RECT& clip = dc.TotalClip().Box();
     const LONG top = std::max(d.square.top, clip.top);
     const LONG bottom = std::min(d.square.bottom, clip.bottom);
-    for (LONG y = top; y < bottom; ++y) {
+    for (LONG y = top; y < bottom; ++y)
         DrawDiagonalRow(dc, d, y, borders, borderCount, flags);
-    }
     r.left += (flags & BF_LEFT) ? borderCount : 0;
     r.top += (flags & BF_TOP) ? borderCount : 0;
     r.right -= (flags & BF_RIGHT) ? borderCount : 0;
@@ -166,14 +155,11 @@ void DrawEdgeOn(DeviceContext& dc, RECT& r, UINT edge, UINT flags) {
         DrawDiagonal(dc, r, colors, present, flags);
         return;
     }
-    for (int i = 0; i < 2; ++i) {
-        if (present[i]) {
+    for (int i = 0; i < 2; ++i)
+        if (present[i])
             DrawBorder(dc, r, colors[i], flags);
-        }
-    }
-    if (flags & BF_MIDDLE) {
+    if (flags & BF_MIDDLE)
         PaintRect(dc, r, MiddleColor(flags));
-    }
 }
 
 } // namespace win::gdi_p
@@ -183,13 +169,14 @@ namespace win::direct {
 using namespace gdi_p;
 
 BOOL DrawEdge(HDC dcHandle, LPRECT rect, UINT edge, UINT flags) {
-    return OnDcRect(dcHandle, rect, [&](DeviceContext& dc, RECT r) {
-        DrawEdgeOn(dc, r, edge, flags);
-        if (flags & BF_ADJUST) {
-            *rect = dc.SurfaceToLogical(r);
-        }
-        return BOOL{1};
-    });
+    return OnDcRect(
+        dcHandle, rect,
+        [&](DeviceContext& dc, RECT r) {
+            DrawEdgeOn(dc, r, edge, flags);
+            if (flags & BF_ADJUST)
+                *rect = dc.SurfaceToLogical(r);
+            return BOOL{1};
+        });
 }
 
 } // namespace win::direct

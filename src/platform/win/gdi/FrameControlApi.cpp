@@ -27,11 +27,9 @@ void PaintGlyph(DeviceContext& dc, const RECT& area, const std::uint16_t* rows, 
     const LONG left = area.left + (area.right - area.left - width) / 2;
     const LONG top = area.top + (area.bottom - area.top - height) / 2;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if ((rows[y] >> x) & 1) {
+        for (int x = 0; x < width; ++x)
+            if ((rows[y] >> x) & 1)
                 PaintRect(dc, RECT{left + x, top + y, left + x + 1, top + y + 1}, color);
-            }
-        }
     }
 }
 
@@ -46,12 +44,10 @@ namespace {
 void PushButton(DeviceContext& dc, RECT& r, UINT state) {
     const bool down = state & (DFCS_PUSHED | DFCS_CHECKED);
     UINT flags = BF_RECT | BF_SOFT | BF_ADJUST;
-    if (state & DFCS_FLAT) {
+    if (state & DFCS_FLAT)
         flags |= BF_FLAT;
-    }
-    if (state & DFCS_MONO) {
+    if (state & DFCS_MONO)
         flags |= BF_MONO;
-    }
     DrawEdgeOn(dc, r, down ? EDGE_SUNKEN : EDGE_RAISED, flags);
     if ((state & DFCS_CHECKED) && !(state & DFCS_PUSHED)) {
         // A checked, released button shows a dithered face.
@@ -65,11 +61,10 @@ void CheckBox(DeviceContext& dc, const RECT& r, UINT state) {
     RECT box = CentredSquare(r);
     const bool inactive = state & DFCS_INACTIVE;
     const bool threeState = state & DFCS_BUTTON3STATE;
-    if (state & (DFCS_FLAT | DFCS_MONO)) {
+    if (state & (DFCS_FLAT | DFCS_MONO))
         DrawEdgeOn(dc, box, BDR_SUNKENOUTER, BF_RECT | BF_MONO);
-    } else {
+    else
         DrawEdgeOn(dc, box, EDGE_SUNKEN, BF_RECT);
-    }
     const bool faceFill = inactive || (state & DFCS_PUSHED) || (threeState && (state & DFCS_CHECKED));
     PaintRect(dc, box, faceFill ? Sys(COLOR_BTNFACE) : Sys(COLOR_WINDOW));
     if (state & DFCS_CHECKED) {
@@ -87,9 +82,8 @@ void PaintRing(DeviceContext& dc, const Region& ring, const Region& topLeft, COL
 void RadioButton(DeviceContext& dc, const RECT& r, UINT state) {
     const RECT box = CentredSquare(r);
     const LONG size = box.right - box.left;
-    if (size <= 0) {
+    if (size <= 0)
         return;
-    }
     const RECT limit = UnlimitedRect();
     const Region disc = EllipseRegion(box, limit);
     if (state & DFCS_BUTTONRADIOMASK) {
@@ -125,9 +119,8 @@ void RadioButton(DeviceContext& dc, const RECT& r, UINT state) {
 void CaptionGlyph(DeviceContext& dc, const RECT& g, UINT kind, COLORREF color) {
     const LONG s = g.right - g.left;
     auto px = [&](LONG x, LONG y) {
-        if (x >= 0 && y >= 0 && x < s && y < s) {
+        if (x >= 0 && y >= 0 && x < s && y < s)
             PaintRect(dc, RECT{g.left + x, g.top + y, g.left + x + 1, g.top + y + 1}, color);
-        }
     };
     auto frame = [&](LONG l, LONG t, LONG w, LONG h) {
         // A window outline with a two-pixel title bar.
@@ -178,9 +171,8 @@ void CaptionButton(DeviceContext& dc, RECT& r, UINT state) {
                  glyph.top + (glyph.bottom - glyph.top - size) / 2, 0, 0};
     glyph.right = glyph.left + size;
     glyph.bottom = glyph.top + size;
-    if (down) {
+    if (down)
         glyph = RECT{glyph.left + 1, glyph.top + 1, glyph.right + 1, glyph.bottom + 1};
-    }
     const UINT kind = state & 0xFF;
     if (state & DFCS_INACTIVE) {
         // Embossed: a highlight copy one pixel down and right under the grey glyph.
@@ -196,13 +188,12 @@ void CaptionButton(DeviceContext& dc, RECT& r, UINT state) {
 bool DrawControl(DeviceContext& dc, RECT& r, UINT type, UINT state) {
     switch (type) {
     case DFC_BUTTON:
-        if (state & DFCS_BUTTONPUSH) {
+        if (state & DFCS_BUTTONPUSH)
             PushButton(dc, r, state);
-        } else if (state & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK)) {
+        else if (state & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK))
             RadioButton(dc, r, state);
-        } else {
+        else
             CheckBox(dc, r, state);
-        }
         return true;
     case DFC_CAPTION:
         CaptionButton(dc, r, state);
@@ -220,18 +211,17 @@ bool DrawControl(DeviceContext& dc, RECT& r, UINT type, UINT state) {
 } // namespace
 
 BOOL DrawFrameControl(HDC dcHandle, LPRECT rect, UINT type, UINT state) {
-    return OnDcRect(dcHandle, rect, [&](DeviceContext& dc, RECT r) {
-        if (RectIsEmpty(r)) {
+    return OnDcRect(
+        dcHandle, rect,
+        [&](DeviceContext& dc, RECT r) {
+            if (RectIsEmpty(r))
+                return BOOL{1};
+            if (!DrawControl(dc, r, type, state))
+                return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
+            if ((state & DFCS_ADJUSTRECT) && type == DFC_BUTTON && (state & DFCS_BUTTONPUSH))
+                *rect = dc.SurfaceToLogical(r);
             return BOOL{1};
-        }
-        if (!DrawControl(dc, r, type, state)) {
-            return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-        }
-        if ((state & DFCS_ADJUSTRECT) && type == DFC_BUTTON && (state & DFCS_BUTTONPUSH)) {
-            *rect = dc.SurfaceToLogical(r);
-        }
-        return BOOL{1};
-    });
+        });
 }
 
 } // namespace win::direct

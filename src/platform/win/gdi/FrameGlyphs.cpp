@@ -83,26 +83,23 @@ void PaintSizeGrip(DeviceContext& dc, const RECT& r, GripCorner corner) {
         for (LONG x = std::max(square.left, clip.left); x < std::min(square.right, clip.right); ++x) {
             // Which anti-diagonal of the corner square the pixel lies on.
             const LONG line = (lowerLeft ? x - cornerX : cornerX - x) + (cornerY - y);
-            if (line >= size) {
+            if (line >= size)
                 continue;
-            }
             const LONG phase = line % 4;
-            if (phase == 1 || phase == 2) {
+            if (phase == 1 || phase == 2)
                 PaintRect(dc, RECT{x, y, x + 1, y + 1}, Sys(COLOR_BTNSHADOW));
-            } else if (phase == 3) {
+            else if (phase == 3)
                 PaintRect(dc, RECT{x, y, x + 1, y + 1}, Sys(COLOR_BTNHIGHLIGHT));
-            }
         }
     }
 }
 
 void PaintScrollArrow(DeviceContext& dc, RECT& r, ArrowDirection direction, UINT state) {
     UINT flags = BF_RECT | BF_MIDDLE;
-    if (state & DFCS_MONO) {
+    if (state & DFCS_MONO)
         flags |= BF_MONO;
-    } else if (state & (DFCS_FLAT | DFCS_PUSHED)) {
+    else if (state & (DFCS_FLAT | DFCS_PUSHED))
         flags |= BF_FLAT;
-    }
     DrawEdgeOn(dc, r, EDGE_RAISED, flags);
     const RECT face = (state & DFCS_PUSHED) ? Shifted(r, 1) : r;
     const LONG depth = std::max<LONG>(1, Side(face) / 3);
@@ -140,13 +137,12 @@ bool DrawMenuGlyph(DeviceContext& dc, const RECT& r, UINT state) {
     const COLORREF black = RGB(0, 0, 0);
     const RECT box = CentredSquare(r);
     PaintRect(dc, r, RGB(255, 255, 255));
-    if (glyph == DFCS_MENUCHECK) {
+    if (glyph == DFCS_MENUCHECK)
         PaintGlyph(dc, box, CheckMark, 7, 7, black);
-    } else if (glyph == DFCS_MENUBULLET) {
+    else if (glyph == DFCS_MENUBULLET)
         PaintBullet(dc, box, black);
-    } else {
+    else
         PaintArrow(dc, box, arrow, std::max<LONG>(1, Side(box) / 4), black);
-    }
     return true;
 }
 

@@ -22,9 +22,8 @@ T Fail(DWORD error, T result) {
 template <typename T>
 std::shared_ptr<T> Lookup(HGDIOBJ handle, GdiKind kind) {
     auto object = GdiHandleTable::Instance().LookupAs<T>(handle, kind);
-    if (!object) {
+    if (!object)
         SetLastError(ERROR_INVALID_HANDLE);
-    }
     return object;
 }
 
@@ -32,13 +31,11 @@ std::shared_ptr<T> Lookup(HGDIOBJ handle, GdiKind kind) {
 // could not be made or the table is full.
 template <typename H>
 H Register(std::shared_ptr<GdiObject> object) {
-    if (!object) {
+    if (!object)
         return Fail(ERROR_NOT_ENOUGH_MEMORY, H{});
-    }
     HGDIOBJ handle = GdiHandleTable::Instance().Insert(std::move(object));
-    if (!handle) {
+    if (!handle)
         return Fail(ERROR_NOT_ENOUGH_MEMORY, H{});
-    }
     return static_cast<H>(handle);
 }
 
@@ -46,9 +43,8 @@ H Register(std::shared_ptr<GdiObject> object) {
 class DcLock {
 public:
     explicit DcLock(HDC handle) : FDc(Lookup<DeviceContext>(handle, GdiKind::gkDC)) {
-        if (FDc) {
+        if (FDc)
             FLock = std::unique_lock(FDc->Mutex());
-        }
     }
     explicit operator bool() const { return FDc != nullptr; }
     DeviceContext* operator->() const { return FDc.get(); }
@@ -65,9 +61,8 @@ public:
     DcPairLock(HDC first, HDC second)
         : FFirst(Lookup<DeviceContext>(first, GdiKind::gkDC)),
           FSecond(Lookup<DeviceContext>(second, GdiKind::gkDC)) {
-        if (!FFirst || !FSecond) {
+        if (!FFirst || !FSecond)
             return;
-        }
         if (FFirst == FSecond) {
             FLockA = std::unique_lock(FFirst->Mutex());
         } else {
@@ -114,9 +109,8 @@ T OnDc(HDC dcHandle, T failure, Fn fn) {
 // it in surface coordinates; no rectangle fails with ERROR_INVALID_PARAMETER.
 template <typename Fn>
 BOOL OnDcRect(HDC dcHandle, const RECT* rect, Fn fn) {
-    if (!rect) {
+    if (!rect)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     return OnDc(dcHandle, BOOL{0}, [&](DeviceContext& dc) { return fn(dc, dc.LogicalToSurface(*rect)); });
 }
 

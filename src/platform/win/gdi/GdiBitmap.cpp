@@ -48,11 +48,10 @@ std::shared_ptr<GdiBitmap> GdiBitmap::Create(BitmapKind kind, LONG width, LONG h
     if (bitsPerPixel <= 8) {
         const int entries = 1 << bitsPerPixel;
         bitmap->FColors.assign(static_cast<size_t>(entries), RGBQUAD{0, 0, 0, 0});
-        if (colors && colorCount > 0) {
+        if (colors && colorCount > 0)
             std::copy_n(colors, std::min(colorCount, entries), bitmap->FColors.begin());
-        } else if (bitsPerPixel == 1) {
+        else if (bitsPerPixel == 1)
             bitmap->FColors[1] = RGBQUAD{255, 255, 255, 0};
-        }
     }
     bitmap->BindView();
     return bitmap;
@@ -61,9 +60,8 @@ std::shared_ptr<GdiBitmap> GdiBitmap::Create(BitmapKind kind, LONG width, LONG h
 std::shared_ptr<GdiBitmap> GdiBitmap::CreateExternal(std::uint8_t* topRow, std::ptrdiff_t stride, LONG width,
                                                      LONG height) {
     std::shared_ptr<GdiBitmap> bitmap(new (std::nothrow) GdiBitmap());
-    if (!bitmap || !topRow || width <= 0 || height <= 0) {
+    if (!bitmap || !topRow || width <= 0 || height <= 0)
         return nullptr;
-    }
     bitmap->FKind = BitmapKind::bkExternal;
     bitmap->FWidthBytes = width * 4;
     bitmap->FCreatedHeight = -height;
@@ -94,9 +92,8 @@ void GdiBitmap::BindView() {
 }
 
 void GdiBitmap::SetColors(UINT start, UINT count, const RGBQUAD* colors) {
-    for (UINT i = 0; i < count && start + i < FColors.size(); ++i) {
+    for (UINT i = 0; i < count && start + i < FColors.size(); ++i)
         FColors[start + i] = colors[i];
-    }
 }
 
 std::uint8_t* GdiBitmap::BufferStart() const {

@@ -30,9 +30,8 @@ std::shared_ptr<GdiBrush> GdiBrush::Make() {
 void BrushPattern::Row(LONG x, LONG y, LONG count, DWORD* out, std::uint8_t* paintsOut) const {
     if (isSolid) {
         std::fill_n(out, count, solid);
-        if (paintsOut) {
+        if (paintsOut)
             std::fill_n(paintsOut, count, std::uint8_t{1});
-        }
         return;
     }
     const LONG py = Wrap(y - origin.y, height);
@@ -41,12 +40,10 @@ void BrushPattern::Row(LONG x, LONG y, LONG count, DWORD* out, std::uint8_t* pai
     LONG px = Wrap(x - origin.x, width);
     for (LONG i = 0; i < count; ++i) {
         out[i] = row[px];
-        if (paintsOut) {
+        if (paintsOut)
             paintsOut[i] = paintRow ? paintRow[px] : 1;
-        }
-        if (++px == width) {
+        if (++px == width)
             px = 0;
-        }
     }
 }
 
@@ -61,16 +58,14 @@ std::shared_ptr<GdiBrush> GdiBrush::Solid(COLORREF color) {
 
 std::shared_ptr<GdiBrush> GdiBrush::Null() {
     auto brush = Make();
-    if (brush) {
+    if (brush)
         brush->FStyle = BS_NULL;
-    }
     return brush;
 }
 
 std::shared_ptr<GdiBrush> GdiBrush::Hatch(int hatchStyle, COLORREF color) {
-    if (hatchStyle < HS_HORIZONTAL || hatchStyle > HS_DIAGCROSS) {
+    if (hatchStyle < HS_HORIZONTAL || hatchStyle > HS_DIAGCROSS)
         return Solid(color);
-    }
     auto brush = Make();
     if (brush) {
         brush->FStyle = BS_HATCHED;
@@ -104,9 +99,8 @@ LOGBRUSH GdiBrush::LogBrush() const {
     lb.lbStyle = FStyle;
     lb.lbColor = FColor;
     lb.lbHatch = FHatch;
-    if (FStyle == BS_PATTERN || FStyle == BS_DIBPATTERN) {
+    if (FStyle == BS_PATTERN || FStyle == BS_DIBPATTERN)
         lb.lbHatch = 0;
-    }
     return lb;
 }
 
@@ -132,16 +126,14 @@ BrushPattern GdiBrush::Realize(const DibView& dst, const BrushContext& context) 
         const DWORD fore = pixelOf(FColor);
         const DWORD back = pixelOf(context.bkColor);
         const bool transparent = context.bkMode == TRANSPARENT;
-        if (transparent) {
+        if (transparent)
             pattern.paints.resize(64);
-        }
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
                 const bool line = (HatchBits[FHatch][y] >> (7 - x)) & 1;
                 pattern.pixels[y * 8 + x] = line ? fore : back;
-                if (transparent) {
+                if (transparent)
                     pattern.paints[y * 8 + x] = line ? 1 : 0;
-                }
             }
         }
         return pattern;
@@ -157,9 +149,8 @@ BrushPattern GdiBrush::Realize(const DibView& dst, const BrushContext& context) 
             DWORD* row = pattern.pixels.data() + static_cast<size_t>(y) * src.width;
             src.ops->ReadRow(src, 0, y, src.width, row);
             translator.Translate(row, row, src.width);
-            for (LONG x = 0; x < src.width; ++x) {
+            for (LONG x = 0; x < src.width; ++x)
                 row[x] &= keep;
-            }
         }
         return pattern;
     }

@@ -12,19 +12,16 @@ constexpr int GENERATION_SHIFT = 32;
 } // namespace
 
 void GdiObject::ReleaseDcReference() {
-    if (FDcReferences.fetch_sub(1, std::memory_order_acq_rel) == 1 && FDeletePending.load()) {
+    if (FDcReferences.fetch_sub(1, std::memory_order_acq_rel) == 1 && FDeletePending.load())
         GdiHandleTable::Instance().Remove(FHandle);
-    }
 }
 
 void GdiObject::RequestDelete() {
-    if (FStock) {
+    if (FStock)
         return;
-    }
     FDeletePending.store(true);
-    if (!HasDcReferences()) {
+    if (!HasDcReferences())
         GdiHandleTable::Instance().Remove(FHandle);
-    }
 }
 
 GdiHandleTable& GdiHandleTable::Instance() {
@@ -40,9 +37,8 @@ HGDIOBJ GdiHandleTable::Insert(std::shared_ptr<GdiObject> object) {
         index = FFree.back();
         FFree.pop_back();
     } else {
-        if (FSlots.size() >= MAX_OBJECTS) {
+        if (FSlots.size() >= MAX_OBJECTS)
             return nullptr;
-        }
         index = FSlots.size();
         FSlots.emplace_back();
     }
@@ -59,9 +55,8 @@ HGDIOBJ GdiHandleTable::Insert(std::shared_ptr<GdiObject> object) {
 bool GdiHandleTable::Decode(HGDIOBJ handle, size_t& index, std::uint32_t& generation) const {
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
     const std::uintptr_t low = value & 0xFFFFFFFFu;
-    if (low < HANDLE_BASE) {
+    if (low < HANDLE_BASE)
         return false;
-    }
     index = low - HANDLE_BASE;
     generation = static_cast<std::uint32_t>(value >> GENERATION_SHIFT);
     return true;
@@ -70,28 +65,24 @@ bool GdiHandleTable::Decode(HGDIOBJ handle, size_t& index, std::uint32_t& genera
 std::shared_ptr<GdiObject> GdiHandleTable::Lookup(HGDIOBJ handle) const {
     size_t index;
     std::uint32_t generation;
-    if (!Decode(handle, index, generation)) {
+    if (!Decode(handle, index, generation))
         return nullptr;
-    }
     std::lock_guard lock(FLock);
-    if (index >= FSlots.size() || FSlots[index].generation != generation) {
+    if (index >= FSlots.size() || FSlots[index].generation != generation)
         return nullptr;
-    }
     return FSlots[index].object;
 }
 
 bool GdiHandleTable::Remove(HGDIOBJ handle) {
     size_t index;
     std::uint32_t generation;
-    if (!Decode(handle, index, generation)) {
+    if (!Decode(handle, index, generation))
         return false;
-    }
     std::shared_ptr<GdiObject> doomed;
     {
         std::lock_guard lock(FLock);
-        if (index >= FSlots.size() || FSlots[index].generation != generation || !FSlots[index].object) {
+        if (index >= FSlots.size() || FSlots[index].generation != generation || !FSlots[index].object)
             return false;
-        }
         Slot& slot = FSlots[index];
         doomed = std::move(slot.object);
         // Generation 0 never appears in a handle; skip it when wrapping.

@@ -29,9 +29,8 @@ public:
     template <typename T>
     std::shared_ptr<T> LookupAs(HGDIOBJ handle, GdiKind kind) const {
         auto object = Lookup(handle);
-        if (!object || object->Kind() != kind) {
+        if (!object || object->Kind() != kind)
             return nullptr;
-        }
         return std::static_pointer_cast<T>(object);
     }
 

@@ -13,13 +13,11 @@ ListedHandle& ListedHandle::operator=(ListedHandle&& other) noexcept {
 }
 
 HBITMAP ListedHandle::For(const std::shared_ptr<GdiBitmap>& bitmap) {
-    if (!bitmap) {
+    if (!bitmap)
         return nullptr;
-    }
     auto& table = GdiHandleTable::Instance();
-    if (!FHandle || table.Lookup(FHandle) != bitmap) {
+    if (!FHandle || table.Lookup(FHandle) != bitmap)
         FHandle = table.Insert(bitmap);
-    }
     return static_cast<HBITMAP>(FHandle);
 }
 

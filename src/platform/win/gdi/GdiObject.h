@@ -91,9 +91,8 @@ public:
 
 private:
     void Acquire() {
-        if (FObject) {
+        if (FObject)
             FObject->AddDcReference();
-        }
     }
     void Release() {
         if (FObject) {

@@ -5,9 +5,8 @@
 namespace win {
 
 UINT GdiPalette::NearestIndex(COLORREF color) const {
-    if (FEntries.empty()) {
+    if (FEntries.empty())
         return CLR_INVALID;
-    }
     UINT best = 0;
     DWORD bestDistance = 0xFFFFFFFFu;
     for (UINT i = 0; i < FEntries.size(); ++i) {
@@ -31,9 +30,8 @@ std::vector<PALETTEENTRY> GdiPalette::DefaultEntries() {
         {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
     };
     std::vector<PALETTEENTRY> entries;
-    for (const auto& c : rgb) {
+    for (const auto& c : rgb)
         entries.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
-    }
     return entries;
 }
 

@@ -15,9 +15,8 @@ LOGFONTW MakeLogFont(LONG height, LONG weight, BYTE pitchAndFamily, const char16
     lf.lfWeight = weight;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfPitchAndFamily = pitchAndFamily;
-    for (int i = 0; i < LF_FACESIZE - 1 && face[i]; ++i) {
+    for (int i = 0; i < LF_FACESIZE - 1 && face[i]; ++i)
         lf.lfFaceName[i] = face[i];
-    }
     return lf;
 }
 
@@ -71,23 +70,20 @@ GdiStock::GdiStock() {
 }
 
 HGDIOBJ GdiStock::Handle(int index) const {
-    if (index < 0 || index > STOCK_LAST) {
+    if (index < 0 || index > STOCK_LAST)
         return nullptr;
-    }
     return FHandles[index];
 }
 
 std::shared_ptr<GdiObject> GdiStock::Object(int index) const {
-    if (index < 0 || index > STOCK_LAST) {
+    if (index < 0 || index > STOCK_LAST)
         return nullptr;
-    }
     return FObjects[index];
 }
 
 HBRUSH GdiStock::SysColorBrush(int index) const {
-    if (index < 0 || index >= COLOR_COUNT) {
+    if (index < 0 || index >= COLOR_COUNT)
         return nullptr;
-    }
     return FSysBrushes[index];
 }
 

@@ -17,9 +17,8 @@ std::shared_ptr<GdiBitmap> Premultiplied(const GdiBitmap& color) {
     const DibView& v = color.View();
     DWORD error;
     auto copy = GdiBitmap::Create(BitmapKind::bkDibSection, v.width, v.height, 32, true, nullptr, 0, error);
-    if (!copy) {
+    if (!copy)
         return nullptr;
-    }
     const DibView& c = copy->View();
     for (LONG y = 0; y < v.height; ++y) {
         for (LONG x = 0; x < v.width; ++x) {
@@ -38,15 +37,12 @@ namespace {
 // A premultiplied copy of a 32-bit image whose alpha is not all zero.
 std::shared_ptr<GdiBitmap> PremultipliedCopy(const GdiBitmap& color) {
     const DibView& v = color.View();
-    if (v.bitsPerPixel != 32) {
+    if (v.bitsPerPixel != 32)
         return nullptr;
-    }
     bool anyAlpha = false;
-    for (LONG y = 0; y < v.height && !anyAlpha; ++y) {
-        for (LONG x = 0; x < v.width && !anyAlpha; ++x) {
+    for (LONG y = 0; y < v.height && !anyAlpha; ++y)
+        for (LONG x = 0; x < v.width && !anyAlpha; ++x)
             anyAlpha = (v.Row32(y)[x] >> 24) != 0;
-        }
-    }
     return anyAlpha ? Premultiplied(color) : nullptr;
 }
 
@@ -62,31 +58,27 @@ BltSource SourceOfBitmap(const GdiBitmap& bitmap, LONG top, LONG rows) {
 
 std::shared_ptr<GdiIcon> MakeIcon(bool isIcon, DWORD hotspotX, DWORD hotspotY, const GdiBitmap* mask,
                                   const GdiBitmap* color) {
-    if (!mask) {
+    if (!mask)
         return nullptr;
-    }
     auto icon = std::make_shared<GdiIcon>();
     icon->isIcon = isIcon;
     icon->hotspotX = hotspotX;
     icon->hotspotY = hotspotY;
     icon->mask = mask->Copy();
-    if (!icon->mask) {
+    if (!icon->mask)
         return nullptr;
-    }
     if (color) {
         icon->color = color->Copy();
-        if (!icon->color) {
+        if (!icon->color)
             return nullptr;
-        }
         icon->width = color->Width();
         icon->height = color->Height();
         icon->premultiplied = PremultipliedCopy(*color);
     } else {
         icon->width = mask->Width();
         icon->height = mask->Height() / 2;
-        if (icon->height == 0) {
+        if (icon->height == 0)
             return nullptr;
-        }
     }
     return icon;
 }
@@ -145,39 +137,33 @@ std::shared_ptr<GdiIcon> LookupIcon(HICON handle) {
 } // namespace
 
 HICON CreateIconIndirect(const ICONINFO* info) {
-    if (!info) {
+    if (!info)
         return Fail(ERROR_INVALID_PARAMETER, HICON{});
-    }
     auto mask = Lookup<GdiBitmap>(info->hbmMask, GdiKind::gkBitmap);
     std::shared_ptr<GdiBitmap> color;
     if (info->hbmColor) {
         color = Lookup<GdiBitmap>(info->hbmColor, GdiKind::gkBitmap);
-        if (!color) {
+        if (!color)
             return nullptr;
-        }
     }
-    if (!mask) {
+    if (!mask)
         return Fail(ERROR_INVALID_PARAMETER, HICON{});
-    }
     auto icon = MakeIcon(info->fIcon != 0, info->xHotspot, info->yHotspot, mask.get(), color.get());
-    if (!icon) {
+    if (!icon)
         return Fail(ERROR_INVALID_PARAMETER, HICON{});
-    }
     return Register<HICON>(std::move(icon));
 }
 
 BOOL DestroyIcon(HICON handle) {
-    if (!LookupIcon(handle)) {
+    if (!LookupIcon(handle))
         return 0;
-    }
     return GdiHandleTable::Instance().Remove(handle) ? 1 : 0;
 }
 
 BOOL GetIconInfo(HICON handle, ICONINFO* info) {
     auto icon = LookupIcon(handle);
-    if (!icon || !info) {
+    if (!icon || !info)
         return 0;
-    }
     // The caller owns (and deletes) new copies of the bitmaps.
     HBITMAP mask = Register<HBITMAP>(icon->mask->Copy());
     HBITMAP color = icon->color ? Register<HBITMAP>(icon->color->Copy()) : nullptr;
@@ -196,9 +182,8 @@ BOOL GetIconInfo(HICON handle, ICONINFO* info) {
 
 HICON CopyIcon(HICON handle) {
     auto icon = LookupIcon(handle);
-    if (!icon) {
+    if (!icon)
         return nullptr;
-    }
     auto copy = std::make_shared<GdiIcon>();
     copy->isIcon = icon->isIcon;
     copy->hotspotX = icon->hotspotX;
@@ -215,30 +200,24 @@ BOOL DrawIconEx(HDC dcHandle, int x, int y, HICON iconHandle, int width, int hei
                 HBRUSH flickerFreeBrush, UINT flags) {
     auto icon = LookupIcon(iconHandle);
     std::shared_ptr<GdiBrush> brush;
-    if (flickerFreeBrush) {
+    if (flickerFreeBrush)
         brush = Lookup<GdiBrush>(flickerFreeBrush, GdiKind::gkBrush);
-    }
     DcLock dc(dcHandle);
-    if (!dc || !icon) {
+    if (!dc || !icon)
         return 0;
-    }
-    if (width < 0 || height < 0) {
+    if (width < 0 || height < 0)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
-    if (width == 0) {
+    if (width == 0)
         width = (flags & DI_DEFAULTSIZE) ? DEFAULT_ICON_SIZE : icon->width;
-    }
-    if (height == 0) {
+    if (height == 0)
         height = (flags & DI_DEFAULTSIZE) ? DEFAULT_ICON_SIZE : icon->height;
-    }
     const RECT d = dc->LogicalToSurface(MakeRect(x, y, LONGLONG{x} + width, LONGLONG{y} + height));
     if (brush) {
         // Drawing over the brush's background in one step.
         raster::FillArea(*dc, d, dc->RealizeBrush(*brush), 0xF0);
     }
-    if (flags & DI_NORMAL) {
+    if (flags & DI_NORMAL)
         DrawIconOn(*dc, *icon, d.left, d.top, d.right - d.left, d.bottom - d.top, flags);
-    }
     return 1;
 }
 

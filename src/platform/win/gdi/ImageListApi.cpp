@@ -42,9 +42,8 @@ void CopyInto(const GdiBitmap& target, const GdiBitmap& source, LONG sx, const T
     const DibView& src = source.View();
     const LONG w = std::min(dst.width, src.width - sx);
     const LONG h = std::min(dst.height, src.height);
-    if (w <= 0 || h <= 0) {
+    if (w <= 0 || h <= 0)
         return;
-    }
     const ColorTranslator translator(src, dst, context);
     raster::BltRect(dst, RECT{0, 0, w, h}, src, POINT{sx, 0}, translator, nullptr, 0xCC);
 }
@@ -52,53 +51,45 @@ void CopyInto(const GdiBitmap& target, const GdiBitmap& source, LONG sx, const T
 bool HasAlpha(const GdiBitmap& picture) {
     const DibView& v = picture.View();
     for (LONG y = 0; y < v.height; ++y) {
-        for (LONG x = 0; x < v.width; ++x) {
-            if (v.Row32(y)[x] >> 24) {
+        for (LONG x = 0; x < v.width; ++x)
+            if (v.Row32(y)[x] >> 24)
                 return true;
-            }
-        }
     }
     return false;
 }
 
 // Makes masked picture pixels black, as drawing by AND and XOR needs.
 void BlackenMasked(GdiImageList::Image& image) {
-    if (!image.mask || image.hasAlpha) {
+    if (!image.mask || image.hasAlpha)
         return;
-    }
     const DibView& p = image.picture->View();
     const DibView& m = image.mask->View();
     for (LONG y = 0; y < p.height; ++y) {
-        for (LONG x = 0; x < p.width; ++x) {
-            if (m.ops->GetPixel(m, x, y)) {
+        for (LONG x = 0; x < p.width; ++x)
+            if (m.ops->GetPixel(m, x, y))
                 p.Row32(y)[x] = 0;
-            }
-        }
     }
 }
 
 // Adds the images of a strip; -1 when nothing could be added.
 int AddStrip(GdiImageList& list, const GdiBitmap& image, const GdiBitmap* mask, const COLORREF* maskColor) {
     const LONG count = image.Width() / list.Cx();
-    if (count <= 0 || list.Images().size() + static_cast<size_t>(count) > GdiImageList::MAX_IMAGES) {
+    if (count <= 0 || list.Images().size() + static_cast<size_t>(count) > GdiImageList::MAX_IMAGES)
         return -1;
-    }
     const int first = static_cast<int>(list.Images().size());
     // Monochrome device bitmaps in an image list are black (0) and white (1).
     const TranslateContext context{RGB(0, 0, 0), RGB(255, 255, 255), image.IsMonoDdb(), false};
     for (LONG i = 0; i < count; ++i) {
         GdiImageList::Image entry;
         entry.picture = NewPicture(list.Cx(), list.Cy());
-        if (!entry.picture) {
+        if (!entry.picture)
             return -1;
-        }
         CopyInto(*entry.picture, image, i * list.Cx(), context);
         entry.hasAlpha = image.BitsPerPixel() == 32 && HasAlpha(*entry.picture);
         if (list.Masked()) {
             entry.mask = NewMask(list.Cx(), list.Cy());
-            if (!entry.mask) {
+            if (!entry.mask)
                 return -1;
-            }
             if (mask) {
                 const TranslateContext maskContext{RGB(0, 0, 0), RGB(255, 255, 255), mask->IsMonoDdb(),
                                                    false};
@@ -108,11 +99,9 @@ int AddStrip(GdiImageList& list, const GdiBitmap& image, const GdiBitmap* mask, 
                 const DibView& m = entry.mask->View();
                 const DWORD key = ColorToPixel(p, *maskColor & 0xFFFFFF);
                 for (LONG y = 0; y < p.height; ++y) {
-                    for (LONG x = 0; x < p.width; ++x) {
-                        if ((p.Row32(y)[x] & 0xFFFFFF) == key) {
+                    for (LONG x = 0; x < p.width; ++x)
+                        if ((p.Row32(y)[x] & 0xFFFFFF) == key)
                             m.ops->MaskPixel(m, x, y, 0, 1);
-                        }
-                    }
                 }
             }
             BlackenMasked(entry);
@@ -153,13 +142,11 @@ void MaskedCopy(DeviceContext& dc, LONG x, LONG y, LONG w, LONG h, const GdiImag
             toDst.Translate(picture.data(), picture.data(), n);
             mv.ops->ReadRow(mv, r.left - x, row - y, n, mask.data());
             dst.ops->ReadRow(dst, r.left, row, n, target.data());
-            for (LONG i = 0; i < n; ++i) {
-                if (!mask[static_cast<size_t>(i)]) {
+            for (LONG i = 0; i < n; ++i)
+                if (!mask[static_cast<size_t>(i)])
                     target[static_cast<size_t>(i)] = picture[static_cast<size_t>(i)];
-                } else if (background) {
+                else if (background)
                     target[static_cast<size_t>(i)] = bk;
-                }
-            }
             dst.ops->WriteRow(dst, r.left, row, n, target.data());
         }
     }
@@ -172,9 +159,8 @@ void Dither(DeviceContext& dc, const GdiImageList::Image& image, LONG x, LONG y,
         for (LONG i = 0; i < w; ++i) {
             const bool drawn = !mask || !mask->ops->GetPixel(*mask, i, j);
             const bool dot = every == 2 ? ((i + j) % 2 == 0) : (i % 2 == 0 && j % 2 == 0);
-            if (drawn && dot) {
+            if (drawn && dot)
                 PaintRect(dc, RECT{x + i, y + j, x + i + 1, y + j + 1}, color);
-            }
         }
     }
 }
@@ -184,16 +170,14 @@ void Dither(DeviceContext& dc, const GdiImageList::Image& image, LONG x, LONG y,
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow) {
     (void)initial;
     (void)grow;
-    if (cx <= 0 || cy <= 0 || cx > GdiBitmap::MAX_SIDE || cy > GdiBitmap::MAX_SIDE) {
+    if (cx <= 0 || cy <= 0 || cx > GdiBitmap::MAX_SIDE || cy > GdiBitmap::MAX_SIDE)
         return Fail(ERROR_INVALID_PARAMETER, HIMAGELIST{});
-    }
     return Register<HIMAGELIST>(std::make_shared<GdiImageList>(cx, cy, flags));
 }
 
 BOOL ImageList_Destroy(HIMAGELIST handle) {
-    if (!LookupList(handle)) {
+    if (!LookupList(handle))
         return 0;
-    }
     return GdiHandleTable::Instance().Remove(handle) ? 1 : 0;
 }
 
@@ -201,12 +185,10 @@ int ImageList_Add(HIMAGELIST handle, HBITMAP imageHandle, HBITMAP maskHandle) {
     auto list = LookupList(handle);
     auto image = Lookup<GdiBitmap>(imageHandle, GdiKind::gkBitmap);
     std::shared_ptr<GdiBitmap> mask;
-    if (maskHandle) {
+    if (maskHandle)
         mask = Lookup<GdiBitmap>(maskHandle, GdiKind::gkBitmap);
-    }
-    if (!list || !image) {
+    if (!list || !image)
         return -1;
-    }
     std::lock_guard lock(list->Mutex());
     return AddStrip(*list, *image, mask.get(), nullptr);
 }
@@ -214,9 +196,8 @@ int ImageList_Add(HIMAGELIST handle, HBITMAP imageHandle, HBITMAP maskHandle) {
 int ImageList_AddMasked(HIMAGELIST handle, HBITMAP imageHandle, COLORREF maskColor) {
     auto list = LookupList(handle);
     auto image = Lookup<GdiBitmap>(imageHandle, GdiKind::gkBitmap);
-    if (!list || !image) {
+    if (!list || !image)
         return -1;
-    }
     std::lock_guard lock(list->Mutex());
     return AddStrip(*list, *image, nullptr, &maskColor);
 }
@@ -224,23 +205,20 @@ int ImageList_AddMasked(HIMAGELIST handle, HBITMAP imageHandle, COLORREF maskCol
 int ImageList_ReplaceIcon(HIMAGELIST handle, int index, HICON iconHandle) {
     auto list = LookupList(handle);
     auto icon = GdiHandleTable::Instance().LookupAs<GdiIcon>(iconHandle, GdiKind::gkIcon);
-    if (!list || !icon) {
+    if (!list || !icon)
         return -1;
-    }
     std::lock_guard lock(list->Mutex());
     auto& images = list->Images();
     if (index < -1 || (index >= 0 && static_cast<size_t>(index) >= images.size()) ||
-        (index == -1 && images.size() >= GdiImageList::MAX_IMAGES)) {
+        (index == -1 && images.size() >= GdiImageList::MAX_IMAGES))
         return -1;
-    }
     // Render the icon's image and mask at the list's size through a memory DC.
     GdiImageList::Image entry;
     entry.picture = NewPicture(list->Cx(), list->Cy());
     entry.mask = list->Masked() ? NewMask(list->Cx(), list->Cy()) : nullptr;
     auto dc = DeviceContext::CreateMemory();
-    if (!entry.picture || (list->Masked() && !entry.mask) || !dc) {
+    if (!entry.picture || (list->Masked() && !entry.mask) || !dc)
         return -1;
-    }
     {
         std::lock_guard dcLock(dc->Mutex());
         dc->SelectBitmap(DcRef<GdiBitmap>(entry.picture));
@@ -262,36 +240,32 @@ int ImageList_ReplaceIcon(HIMAGELIST handle, int index, HICON iconHandle) {
 
 BOOL ImageList_Remove(HIMAGELIST handle, int index) {
     auto list = LookupList(handle);
-    if (!list) {
+    if (!list)
         return 0;
-    }
     std::lock_guard lock(list->Mutex());
     auto& images = list->Images();
     if (index == -1) {
         images.clear();
         return 1;
     }
-    if (index < 0 || static_cast<size_t>(index) >= images.size()) {
+    if (index < 0 || static_cast<size_t>(index) >= images.size())
         return 0;
-    }
     images.erase(images.begin() + index);
     return 1;
 }
 
 int ImageList_GetImageCount(HIMAGELIST handle) {
     auto list = LookupList(handle);
-    if (!list) {
+    if (!list)
         return 0;
-    }
     std::lock_guard lock(list->Mutex());
     return static_cast<int>(list->Images().size());
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy) {
     auto list = LookupList(handle);
-    if (!list || !cx || !cy) {
+    if (!list || !cx || !cy)
         return 0;
-    }
     std::lock_guard lock(list->Mutex());
     *cx = list->Cx();
     *cy = list->Cy();
@@ -300,9 +274,8 @@ BOOL ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy) {
 
 BOOL ImageList_SetIconSize(HIMAGELIST handle, int cx, int cy) {
     auto list = LookupList(handle);
-    if (!list || cx <= 0 || cy <= 0 || cx > GdiBitmap::MAX_SIDE || cy > GdiBitmap::MAX_SIDE) {
+    if (!list || cx <= 0 || cy <= 0 || cx > GdiBitmap::MAX_SIDE || cy > GdiBitmap::MAX_SIDE)
         return 0;
-    }
     std::lock_guard lock(list->Mutex());
     list->Reset(cx, cy);
     return 1;
@@ -310,9 +283,8 @@ BOOL ImageList_SetIconSize(HIMAGELIST handle, int cx, int cy) {
 
 COLORREF ImageList_SetBkColor(HIMAGELIST handle, COLORREF color) {
     auto list = LookupList(handle);
-    if (!list) {
+    if (!list)
         return CLR_NONE;
-    }
     std::lock_guard lock(list->Mutex());
     const COLORREF previous = list->BkColor();
     list->SetBkColor(color);
@@ -321,22 +293,19 @@ COLORREF ImageList_SetBkColor(HIMAGELIST handle, COLORREF color) {
 
 COLORREF ImageList_GetBkColor(HIMAGELIST handle) {
     auto list = LookupList(handle);
-    if (!list) {
+    if (!list)
         return CLR_NONE;
-    }
     std::lock_guard lock(list->Mutex());
     return list->BkColor();
 }
 
 BOOL ImageList_GetImageInfo(HIMAGELIST handle, int index, IMAGEINFO* info) {
     auto list = LookupList(handle);
-    if (!list || !info) {
+    if (!list || !info)
         return 0;
-    }
     std::lock_guard lock(list->Mutex());
-    if (index < 0 || static_cast<size_t>(index) >= list->Images().size()) {
+    if (index < 0 || static_cast<size_t>(index) >= list->Images().size())
         return 0;
-    }
     // Each image has bitmaps of its own: the list keeps them (the caller must
     // not delete them) and the image lies at their origin.
     GdiImageList::Image& image = list->Images()[static_cast<size_t>(index)];
@@ -344,28 +313,24 @@ BOOL ImageList_GetImageInfo(HIMAGELIST handle, int index, IMAGEINFO* info) {
     info->hbmImage = image.pictureHandle.For(image.picture);
     info->hbmMask = image.maskHandle.For(image.mask);
     info->rcImage = RECT{0, 0, list->Cx(), list->Cy()};
-    if (!info->hbmImage || (image.mask && !info->hbmMask)) {
+    if (!info->hbmImage || (image.mask && !info->hbmMask))
         return Fail(ERROR_NOT_ENOUGH_MEMORY, BOOL{0});
-    }
     return 1;
 }
 
 HICON ImageList_GetIcon(HIMAGELIST handle, int index, UINT) {
     auto list = LookupList(handle);
-    if (!list) {
+    if (!list)
         return nullptr;
-    }
     std::lock_guard lock(list->Mutex());
-    if (index < 0 || static_cast<size_t>(index) >= list->Images().size()) {
+    if (index < 0 || static_cast<size_t>(index) >= list->Images().size())
         return nullptr;
-    }
     const GdiImageList::Image& image = list->Images()[static_cast<size_t>(index)];
     std::shared_ptr<GdiBitmap> mask = image.mask;
     if (!mask) {
         mask = NewMask(list->Cx(), list->Cy());
-        if (!mask) {
+        if (!mask)
             return nullptr;
-        }
     }
     auto icon = MakeIcon(true, 0, 0, mask.get(), image.picture.get());
     return icon ? Register<HICON>(std::move(icon)) : nullptr;
@@ -374,17 +339,14 @@ HICON ImageList_GetIcon(HIMAGELIST handle, int index, UINT) {
 BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC dcHandle, int x, int y, int dx, int dy,
                       COLORREF background, COLORREF foreground, UINT style) {
     auto list = LookupList(handle);
-    if (!list) {
+    if (!list)
         return 0;
-    }
     std::lock_guard lock(list->Mutex());
-    if (index < 0 || static_cast<size_t>(index) >= list->Images().size()) {
+    if (index < 0 || static_cast<size_t>(index) >= list->Images().size())
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return 0;
-    }
     const GdiImageList::Image& image = list->Images()[static_cast<size_t>(index)];
     const LONG w = (dx <= 0 || dx > list->Cx()) ? list->Cx() : dx;
     const LONG h = (dy <= 0 || dy > list->Cy()) ? list->Cy() : dy;
@@ -397,9 +359,8 @@ BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC dcHandle, int x, int y, 
     const COLORREF bk = background == CLR_DEFAULT ? list->BkColor() : background;
     const bool transparent = (style & ILD_TRANSPARENT) || bk == CLR_NONE;
     if (style & ILD_MASK) {
-        if (image.mask) {
+        if (image.mask)
             BltCore(*dc, p.x, p.y, w, h, SourceOfBitmap(*image.mask), 0, 0, 0xCC);
-        }
     } else if ((style & ILD_IMAGE) || (!image.mask && !image.hasAlpha)) {
         BltCore(*dc, p.x, p.y, w, h, SourceOfBitmap(*image.picture), 0, 0, 0xCC);
     } else if (image.hasAlpha) {

@@ -8,10 +8,12 @@ namespace win {
 namespace {
 
 bool SameDll(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(
+                                       a.begin(), a.end(), b.begin(),
+                                       [](char x, char y) {
+                                           return std::tolower(static_cast<unsigned char>(x)) ==
+                                                  std::tolower(static_cast<unsigned char>(y));
+                                       });
 }
 
 } // namespace
@@ -35,11 +37,9 @@ void ImportTable::Add(std::span<ImportSlotBase* const> slots) {
 
 ImportSlotBase* ImportTable::Find(std::string_view dll, std::string_view name) const {
     std::lock_guard lock(FLock);
-    for (ImportSlotBase* slot : FSlots) {
-        if (name == slot->Name() && SameDll(dll, slot->Dll())) {
+    for (ImportSlotBase* slot : FSlots)
+        if (name == slot->Name() && SameDll(dll, slot->Dll()))
             return slot;
-        }
-    }
     return nullptr;
 }
 
@@ -52,13 +52,11 @@ bool ImportTable::ImportsFrom(std::string_view dll) const {
 bool ImportTable::Patch(std::string_view dll, std::string_view name, ImportProc replacement,
                         ImportProc* saved) {
     ImportSlotBase* slot = Find(dll, name);
-    if (!slot) {
+    if (!slot)
         return false;
-    }
     const ImportProc previous = slot->Exchange(replacement);
-    if (saved) {
+    if (saved)
         *saved = previous;
-    }
     return true;
 }
 

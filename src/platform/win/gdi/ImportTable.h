@@ -101,9 +101,8 @@ public:
     static bool Patch(ImportSlot<F>& slot, typename ImportSlot<F>::Function replacement,
                       typename ImportSlot<F>::Function* saved) {
         const ImportProc previous = slot.Exchange(reinterpret_cast<ImportProc>(replacement));
-        if (saved) {
+        if (saved)
             *saved = reinterpret_cast<typename ImportSlot<F>::Function>(previous);
-        }
         return true;
     }
 

@@ -29,16 +29,13 @@ HGDIOBJ Swap(DcRef<T>& slot, std::shared_ptr<GdiObject> object) {
 
 HGDIOBJ SelectBitmap(DeviceContext& dc, std::shared_ptr<GdiObject> object) {
     auto bitmap = std::static_pointer_cast<GdiBitmap>(std::move(object));
-    if (!dc.IsMemoryDC()) {
+    if (!dc.IsMemoryDC())
         return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ{});
-    }
-    if (dc.State().bitmap.Get() == bitmap.get()) {
+    if (dc.State().bitmap.Get() == bitmap.get())
         return bitmap->Handle();
-    }
     // A bitmap lives in one DC at a time; only the stock bitmap is shared.
-    if (bitmap->HasDcReferences() && !bitmap->IsStock()) {
+    if (bitmap->HasDcReferences() && !bitmap->IsStock())
         return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ{});
-    }
     HGDIOBJ previous = dc.State().bitmap->Handle();
     dc.SelectBitmap(DcRef<GdiBitmap>(std::move(bitmap)));
     return previous;
@@ -49,9 +46,8 @@ HGDIOBJ SelectBitmap(DeviceContext& dc, std::shared_ptr<GdiObject> object) {
 HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ handle) {
     auto object = GdiHandleTable::Instance().Lookup(handle);
     DcLock dc(dcHandle);
-    if (!dc || !object) {
+    if (!dc || !object)
         return Fail(ERROR_INVALID_HANDLE, HGDIOBJ{});
-    }
     DcState& state = dc->State();
     switch (object->Kind()) {
     case GdiKind::gkPen:
@@ -77,9 +73,8 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ handle) {
 
 BOOL DeleteObject(HGDIOBJ handle) {
     auto object = GdiHandleTable::Instance().Lookup(handle);
-    if (!object) {
+    if (!object)
         return Fail(ERROR_INVALID_HANDLE, BOOL{0});
-    }
     switch (object->Kind()) {
     case GdiKind::gkDC:
     case GdiKind::gkIcon:
@@ -95,12 +90,10 @@ BOOL DeleteObject(HGDIOBJ handle) {
 namespace {
 
 int CopyOut(const void* data, int needed, int size, LPVOID buffer) {
-    if (!buffer) {
+    if (!buffer)
         return needed;
-    }
-    if (size <= 0) {
+    if (size <= 0)
         return 0;
-    }
     const int n = size < needed ? size : needed;
     std::memcpy(buffer, data, static_cast<size_t>(n));
     return n;
@@ -132,9 +125,8 @@ int DescribePen(const GdiPen& pen, int size, LPVOID buffer) {
 
 int GetObjectW(HANDLE handle, int size, LPVOID buffer) {
     auto object = GdiHandleTable::Instance().Lookup(handle);
-    if (!object) {
+    if (!object)
         return Fail(ERROR_INVALID_HANDLE, 0);
-    }
     switch (object->Kind()) {
     case GdiKind::gkPen:
     case GdiKind::gkExtPen:
@@ -156,9 +148,8 @@ int GetObjectW(HANDLE handle, int size, LPVOID buffer) {
             bitmap.FillDibSection(ds);
             return CopyOut(&ds, sizeof(ds), size, buffer);
         }
-        if (buffer && size < static_cast<int>(sizeof(BITMAP))) {
+        if (buffer && size < static_cast<int>(sizeof(BITMAP)))
             return 0;
-        }
         BITMAP bm;
         bitmap.FillBitmapInfo(bm);
         return CopyOut(&bm, sizeof(bm), size, buffer);
@@ -170,9 +161,8 @@ int GetObjectW(HANDLE handle, int size, LPVOID buffer) {
 
 DWORD GetObjectType(HGDIOBJ handle) {
     auto object = GdiHandleTable::Instance().Lookup(handle);
-    if (!object) {
+    if (!object)
         return Fail(ERROR_INVALID_HANDLE, DWORD{0});
-    }
     switch (object->Kind()) {
     case GdiKind::gkPen:
         return OBJ_PEN;
@@ -197,9 +187,8 @@ DWORD GetObjectType(HGDIOBJ handle) {
 
 HGDIOBJ GetCurrentObject(HDC dcHandle, UINT type) {
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return nullptr;
-    }
     const DcState& state = dc->State();
     switch (type) {
     case OBJ_PEN:
@@ -226,43 +215,36 @@ BOOL UnrealizeObject(HGDIOBJ handle) {
 // --- pens
 
 HPEN CreatePen(int style, int width, COLORREF color) {
-    if (style < static_cast<int>(PS_SOLID) || style > static_cast<int>(PS_INSIDEFRAME)) {
+    if (style < static_cast<int>(PS_SOLID) || style > static_cast<int>(PS_INSIDEFRAME))
         return Fail(ERROR_INVALID_PARAMETER, HPEN{});
-    }
     DWORD w = static_cast<DWORD>(width < 0 ? -static_cast<LONGLONG>(width) : width);
     w = std::min<DWORD>(w, static_cast<DWORD>(GDI_COORD_MAX));
     DWORD s = static_cast<DWORD>(style);
     // Wide pens cannot be dashed: they draw solid.
-    if (w > 1 && s >= PS_DASH && s <= PS_DASHDOTDOT) {
+    if (w > 1 && s >= PS_DASH && s <= PS_DASHDOTDOT)
         s = PS_SOLID;
-    }
     return Register<HPEN>(std::make_shared<GdiPen>(false, s, w, color & 0xFFFFFF));
 }
 
 HPEN CreatePenIndirect(const LOGPEN* logPen) {
-    if (!logPen) {
+    if (!logPen)
         return Fail(ERROR_INVALID_PARAMETER, HPEN{});
-    }
     return CreatePen(static_cast<int>(logPen->lopnStyle), logPen->lopnWidth.x, logPen->lopnColor);
 }
 
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles) {
     const DWORD kind = style & PS_STYLE_MASK;
     const bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
-    if (!brush || kind > PS_ALTERNATE || (style & PS_TYPE_MASK) > PS_GEOMETRIC) {
+    if (!brush || kind > PS_ALTERNATE || (style & PS_TYPE_MASK) > PS_GEOMETRIC)
         return Fail(ERROR_INVALID_PARAMETER, HPEN{});
-    }
-    if (!geometric && (width != 1 || brush->lbStyle != BS_SOLID || kind == PS_INSIDEFRAME)) {
+    if (!geometric && (width != 1 || brush->lbStyle != BS_SOLID || kind == PS_INSIDEFRAME))
         return Fail(ERROR_INVALID_PARAMETER, HPEN{});
-    }
-    if (geometric && kind == PS_ALTERNATE) {
+    if (geometric && kind == PS_ALTERNATE)
         return Fail(ERROR_INVALID_PARAMETER, HPEN{});
-    }
     std::vector<DWORD> entries;
     if (kind == PS_USERSTYLE) {
-        if (!styles || styleCount == 0 || styleCount > 16) {
+        if (!styles || styleCount == 0 || styleCount > 16)
             return Fail(ERROR_INVALID_PARAMETER, HPEN{});
-        }
         entries.assign(styles, styles + styleCount);
     } else if (styleCount != 0 || styles) {
         return Fail(ERROR_INVALID_PARAMETER, HPEN{});
@@ -280,32 +262,27 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
-    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) {
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
         return Fail(ERROR_INVALID_PARAMETER, HBRUSH{});
-    }
     return Register<HBRUSH>(GdiBrush::Hatch(hatch, color));
 }
 
 HBRUSH CreatePatternBrush(HBITMAP bitmapHandle) {
     auto bitmap = Lookup<GdiBitmap>(bitmapHandle, GdiKind::gkBitmap);
-    if (!bitmap) {
+    if (!bitmap)
         return nullptr;
-    }
     // A brush is realised per call: its pattern is kept to a sane size.
-    if (LONGLONG{bitmap->Width()} * bitmap->Height() > MAX_PATTERN_PIXELS) {
+    if (LONGLONG{bitmap->Width()} * bitmap->Height() > MAX_PATTERN_PIXELS)
         return Fail(ERROR_INVALID_PARAMETER, HBRUSH{});
-    }
     auto copy = bitmap->Copy();
-    if (!copy) {
+    if (!copy)
         return Fail(ERROR_NOT_ENOUGH_MEMORY, HBRUSH{});
-    }
     return Register<HBRUSH>(GdiBrush::Pattern(std::move(copy), false));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
-    if (!lb) {
+    if (!lb)
         return Fail(ERROR_INVALID_PARAMETER, HBRUSH{});
-    }
     switch (lb->lbStyle) {
     case BS_SOLID:
         return CreateSolidBrush(lb->lbColor);
@@ -326,9 +303,8 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
 // --- fonts
 
 HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
-    if (!logFont) {
+    if (!logFont)
         return Fail(ERROR_INVALID_PARAMETER, HFONT{});
-    }
     LOGFONTW copy = *logFont;
     copy.lfFaceName[LF_FACESIZE - 1] = 0;
     return Register<HFONT>(std::make_shared<GdiFont>(copy));
@@ -351,18 +327,16 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
     lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
     lf.lfQuality = static_cast<BYTE>(quality);
     lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-    for (int i = 0; faceName && i < LF_FACESIZE - 1 && faceName[i]; ++i) {
+    for (int i = 0; faceName && i < LF_FACESIZE - 1 && faceName[i]; ++i)
         lf.lfFaceName[i] = faceName[i];
-    }
     return CreateFontIndirectW(&lf);
 }
 
 // --- palettes
 
 HPALETTE CreatePalette(const LOGPALETTE* logPalette) {
-    if (!logPalette || logPalette->palNumEntries == 0 || logPalette->palVersion != 0x300) {
+    if (!logPalette || logPalette->palNumEntries == 0 || logPalette->palVersion != 0x300)
         return Fail(ERROR_INVALID_PARAMETER, HPALETTE{});
-    }
     std::vector<PALETTEENTRY> entries(logPalette->palPalEntry,
                                       logPalette->palPalEntry + logPalette->palNumEntries);
     return Register<HPALETTE>(std::make_shared<GdiPalette>(std::move(entries)));
@@ -371,9 +345,8 @@ HPALETTE CreatePalette(const LOGPALETTE* logPalette) {
 HPALETTE SelectPalette(HDC dcHandle, HPALETTE paletteHandle, BOOL) {
     auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
     DcLock dc(dcHandle);
-    if (!dc || !palette) {
+    if (!dc || !palette)
         return nullptr;
-    }
     return static_cast<HPALETTE>(Swap(dc->State().palette, std::move(palette)));
 }
 
@@ -385,46 +358,39 @@ UINT RealizePalette(HDC dcHandle) {
 
 UINT GetNearestPaletteIndex(HPALETTE paletteHandle, COLORREF color) {
     auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
-    if (!palette) {
+    if (!palette)
         return CLR_INVALID;
-    }
     return palette->NearestIndex(color & 0xFFFFFF);
 }
 
 UINT GetPaletteEntries(HPALETTE paletteHandle, UINT start, UINT count, PALETTEENTRY* entries) {
     auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
-    if (!palette) {
+    if (!palette)
         return 0;
-    }
     const auto& all = palette->Entries();
-    if (!entries) {
+    if (!entries)
         return static_cast<UINT>(all.size());
-    }
     UINT copied = 0;
-    for (; copied < count && start + copied < all.size(); ++copied) {
+    for (; copied < count && start + copied < all.size(); ++copied)
         entries[copied] = all[start + copied];
-    }
     return copied;
 }
 
 UINT SetPaletteEntries(HPALETTE paletteHandle, UINT start, UINT count, const PALETTEENTRY* entries) {
     auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
-    if (!palette || !entries || palette->IsStock()) {
+    if (!palette || !entries || palette->IsStock())
         return 0;
-    }
     auto& all = palette->MutableEntries();
     UINT copied = 0;
-    for (; copied < count && start + copied < all.size(); ++copied) {
+    for (; copied < count && start + copied < all.size(); ++copied)
         all[start + copied] = entries[copied];
-    }
     return copied;
 }
 
 BOOL ResizePalette(HPALETTE paletteHandle, UINT entries) {
     auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
-    if (!palette || palette->IsStock() || entries == 0 || entries > 1024) {
+    if (!palette || palette->IsStock() || entries == 0 || entries > 1024)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     // New entries are black.
     palette->MutableEntries().resize(entries, PALETTEENTRY{0, 0, 0, 0});
     return 1;
@@ -433,17 +399,15 @@ BOOL ResizePalette(HPALETTE paletteHandle, UINT entries) {
 HPALETTE CreateHalftonePalette(HDC) {
     // The static colours around a colour cube and a grey ramp, 256 entries.
     std::vector<PALETTEENTRY> entries;
-    for (const RGBQUAD& q : DefaultColorTable(8)) {
+    for (const RGBQUAD& q : DefaultColorTable(8))
         entries.push_back(PALETTEENTRY{q.rgbRed, q.rgbGreen, q.rgbBlue, 0});
-    }
     return Register<HPALETTE>(std::make_shared<GdiPalette>(std::move(entries)));
 }
 
 COLORREF GetNearestColor(HDC dcHandle, COLORREF color) {
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return CLR_INVALID;
-    }
     return PixelToColor(dc->Surface(), dc->PixelOf(color & 0xFFFFFF));
 }
 

@@ -18,22 +18,19 @@ inline BrushPattern SolidPattern(const DeviceContext& dc, COLORREF color) {
 }
 
 inline void PaintRect(DeviceContext& dc, const RECT& rect, COLORREF color) {
-    if (!RectIsEmpty(rect)) {
+    if (!RectIsEmpty(rect))
         raster::FillArea(dc, rect, SolidPattern(dc, color), 0xF0);
-    }
 }
 
 inline void PaintRegion(DeviceContext& dc, const Region& region, COLORREF color) {
-    if (!region.IsEmpty()) {
+    if (!region.IsEmpty())
         raster::FillRegion(dc, region, SolidPattern(dc, color), 0xF0);
-    }
 }
 
 // A two-colour checkerboard: `even` where x + y (surface coordinates) is even.
 inline void PaintChecker(DeviceContext& dc, const RECT& rect, COLORREF even, COLORREF odd) {
-    if (RectIsEmpty(rect)) {
+    if (RectIsEmpty(rect))
         return;
-    }
     const DWORD a = SolidPattern(dc, even).solid;
     const DWORD b = SolidPattern(dc, odd).solid;
     BrushPattern checker;

@@ -47,9 +47,8 @@ PenRasterizer::PenRasterizer(DeviceContext& dc) : FDc(dc) {
     const GdiPen& pen = *state.pen;
     FNull = pen.Style() == PS_NULL || state.rop2 == R2_NOP;
     FWidth = pen.Width() == 0 ? 1 : pen.Width();
-    if (!pen.IsGeometric()) {
+    if (!pen.IsGeometric())
         FWidth = 1;
-    }
     FEndCap = pen.EndCap();
     FJoin = pen.Join();
     FPenMasks = Rop2Masks(state.rop2, dc.PixelOf(dc.PenColor()));
@@ -57,20 +56,17 @@ PenRasterizer::PenRasterizer(DeviceContext& dc) : FDc(dc) {
     FOpaqueGaps = state.bkMode == OPAQUE;
     if (FWidth == 1) {
         FDashes = pen.Style() == PS_USERSTYLE ? pen.UserStyle() : DashesOf(pen.Style());
-        for (DWORD d : FDashes) {
+        for (DWORD d : FDashes)
             FDashTotal += d;
-        }
-        if (FDashTotal == 0) {
+        if (FDashTotal == 0)
             FDashes.clear();
-        }
     }
 }
 
 bool PenRasterizer::DashDraws(LONGLONG index, bool& isGap) const {
     isGap = false;
-    if (FDashes.empty()) {
+    if (FDashes.empty())
         return true;
-    }
     LONGLONG pos = (FDashOffset + index) % FDashTotal;
     for (size_t k = 0; k < FDashes.size(); ++k) {
         if (pos < FDashes[k]) {
@@ -83,27 +79,23 @@ bool PenRasterizer::DashDraws(LONGLONG index, bool& isGap) const {
 }
 
 void PenRasterizer::DrawPath(const std::vector<POINT>& points, bool closed) {
-    if (FNull || points.empty()) {
+    if (FNull || points.empty())
         return;
-    }
     if (IsWide()) {
         WidePath(points, closed);
         return;
     }
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
+    for (size_t i = 0; i + 1 < points.size(); ++i)
         CosmeticLine(points[i], points[i + 1]);
-    }
-    if (closed && points.size() > 1) {
+    if (closed && points.size() > 1)
         CosmeticLine(points.back(), points.front());
-    }
 }
 
 void PenRasterizer::CosmeticLine(POINT from, POINT to) {
     const LONGLONG dx = LONGLONG{to.x} - from.x;
     const LONGLONG dy = LONGLONG{to.y} - from.y;
-    if (dx == 0 && dy == 0) {
+    if (dx == 0 && dy == 0)
         return;
-    }
     const LONG adx = static_cast<LONG>(dx < 0 ? -dx : dx);
     const LONG ady = static_cast<LONG>(dy < 0 ? -dy : dy);
     const int sx = dx < 0 ? -1 : 1;
@@ -139,9 +131,8 @@ void PenRasterizer::PlotRun(const POINT& from, LONG adx, LONG ady, int sx, int s
         LONGLONG i1 = majorSign > 0 ? LONGLONG{majorHi} - majorStart : LONGLONG{majorStart} - majorLo + 1;
         i0 = std::max(i0, first);
         i1 = std::min(i1, last);
-        if (i0 >= i1) {
+        if (i0 >= i1)
             continue;
-        }
         // Steps whose minor offset lies in [mLo, mHi): the offset never
         // decreases along the line, so both ends are found by bisection.
         const LONGLONG mLo =
@@ -165,27 +156,24 @@ void PenRasterizer::PlotRun(const POINT& from, LONG adx, LONG ady, int sx, int s
         const LONGLONG j1 = firstAtLeast(mHi);
         for (LONGLONG i = j0; i < j1; ++i) {
             bool gap;
-            if (!DashDraws(i, gap)) {
+            if (!DashDraws(i, gap))
                 continue;
-            }
             const LONGLONG m = MinorOffset(i, major, minor);
             const LONG a = static_cast<LONG>(majorStart + majorSign * i);
             const LONG b = static_cast<LONG>(minorStart + minorSign * m);
             const RopMasks& masks = gap ? FGapMasks : FPenMasks;
-            if (xMajor) {
+            if (xMajor)
                 dst.ops->MaskPixel(dst, a, b, masks.andMask, masks.xorMask);
-            } else {
+            else
                 dst.ops->MaskPixel(dst, b, a, masks.andMask, masks.xorMask);
-            }
         }
     }
 }
 
 void PenRasterizer::WidePath(const std::vector<POINT>& points, bool closed) {
     const RECT limit = FDc.TotalClip().Box();
-    if (RectIsEmpty(limit)) {
+    if (RectIsEmpty(limit))
         return;
-    }
     const double half = FWidth / 2.0;
     std::vector<FixedPoint> quads;
     std::vector<INT> counts;
@@ -204,9 +192,8 @@ void PenRasterizer::WidePath(const std::vector<POINT>& points, bool closed) {
         const double dx = double(b.x) - a.x;
         const double dy = double(b.y) - a.y;
         const double len = std::sqrt(dx * dx + dy * dy);
-        if (len == 0) {
+        if (len == 0)
             continue;
-        }
         const double ux = dx / len;
         const double uy = dy / len;
         // Pixel centres in sixteenths; square caps extend the open ends.
@@ -239,16 +226,14 @@ void PenRasterizer::WidePath(const std::vector<POINT>& points, bool closed) {
     if (!counts.empty()) {
         auto body = FixedPolyPolygonRegion(quads.data(), counts.data(), static_cast<int>(counts.size()),
                                            WINDING, limit);
-        if (body) {
+        if (body)
             shape = Region::Combine(shape, *body, RGN_OR);
-        }
     }
     if (FJoin == PS_JOIN_ROUND) {
         const size_t first = closed ? 0 : 1;
         const size_t last = closed ? n : n - 1;
-        for (size_t i = first; i < last; ++i) {
+        for (size_t i = first; i < last; ++i)
             disc(points[i]);
-        }
     }
     if (!closed && FEndCap == PS_ENDCAP_ROUND) {
         disc(points.front());

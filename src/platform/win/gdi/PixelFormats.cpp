@@ -74,47 +74,40 @@ void SolidRectPacked(const DibView& dib, const RECT& r, DWORD andMask, DWORD xor
     if ((andMask & mask) == 0) {
         // A plain fill: whole bytes of the repeated value where possible.
         std::uint8_t pattern = 0;
-        for (int i = 0; i < 8; i += Bits) {
+        for (int i = 0; i < 8; i += Bits)
             pattern = static_cast<std::uint8_t>((pattern << Bits) | (xorMask & mask));
-        }
         constexpr LONG perByte = 8 / Bits;
         for (LONG y = r.top; y < r.bottom; ++y) {
             LONG x = r.left;
-            for (; x < r.right && x % perByte != 0; ++x) {
+            for (; x < r.right && x % perByte != 0; ++x)
                 PutPacked<Bits>(dib, x, y, xorMask);
-            }
             const LONG wholeEnd = x + ((r.right - x) / perByte) * perByte;
             if (wholeEnd > x) {
                 std::memset(dib.Row(y) + x / perByte, pattern, static_cast<size_t>((wholeEnd - x) / perByte));
                 x = wholeEnd;
             }
-            for (; x < r.right; ++x) {
+            for (; x < r.right; ++x)
                 PutPacked<Bits>(dib, x, y, xorMask);
-            }
         }
         return;
     }
-    for (LONG y = r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left; x < r.right; ++x) {
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
             PutPacked<Bits>(dib, x, y, (GetPacked<Bits>(dib, x, y) & andMask) ^ xorMask);
-        }
-    }
 }
 
 template <int Bits>
 void ReadRowPacked(const DibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
-    for (LONG i = 0; i < count; ++i) {
+    for (LONG i = 0; i < count; ++i)
         out[i] = GetPacked<Bits>(dib, x + i, y);
-    }
 }
 
 template <int Bits>
 void WriteRowPacked(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
-    for (LONG i = 0; i < count; ++i) {
+    for (LONG i = 0; i < count; ++i)
         PutPacked<Bits>(dib, x + i, y, in[i]);
-    }
 }
 
 template <int Bits>
@@ -158,19 +151,16 @@ void Mask16(const DibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask) {
 
 void SolidRect16(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
     assert(RectInBounds(dib, r));
-    for (LONG y = r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left; x < r.right; ++x) {
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
             Put16(dib, x, y, (Get16(dib, x, y) & andMask) ^ xorMask);
-        }
-    }
 }
 
 void ReadRow16(const DibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     const std::uint8_t* p = dib.Row(y) + x * 2;
-    for (LONG i = 0; i < count; ++i, p += 2) {
+    for (LONG i = 0; i < count; ++i, p += 2)
         out[i] = DWORD{p[0]} | (DWORD{p[1]} << 8);
-    }
 }
 
 void WriteRow16(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
@@ -227,17 +217,15 @@ void SolidRect24(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask
 void ReadRow24(const DibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     const std::uint8_t* p = dib.Row(y) + x * 3;
-    for (LONG i = 0; i < count; ++i, p += 3) {
+    for (LONG i = 0; i < count; ++i, p += 3)
         out[i] = DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16);
-    }
 }
 
 void WriteRow24(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     std::uint8_t* p = dib.Row(y) + x * 3;
-    for (LONG i = 0; i < count; ++i, p += 3) {
+    for (LONG i = 0; i < count; ++i, p += 3)
         Put24(p, in[i]);
-    }
 }
 
 // --- 32 bits (B, G, R, A bytes: the pixel value read as a little-endian word)
@@ -258,9 +246,8 @@ void Fill32(DWORD* p, LONG count, DWORD value) {
     LONG i = 0;
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi32(static_cast<int>(value));
-    for (; i < count && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0; ++i) {
+    for (; i < count && (reinterpret_cast<std::uintptr_t>(p + i) & 15) != 0; ++i)
         p[i] = value;
-    }
     for (; i + 16 <= count; i += 16) {
         auto* q = reinterpret_cast<__m128i*>(p + i);
         _mm_store_si128(q, v);
@@ -268,13 +255,11 @@ void Fill32(DWORD* p, LONG count, DWORD value) {
         _mm_store_si128(q + 2, v);
         _mm_store_si128(q + 3, v);
     }
-    for (; i + 4 <= count; i += 4) {
+    for (; i + 4 <= count; i += 4)
         _mm_store_si128(reinterpret_cast<__m128i*>(p + i), v);
-    }
 #endif
-    for (; i < count; ++i) {
+    for (; i < count; ++i)
         p[i] = value;
-    }
 }
 
 void SolidRect32(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
@@ -282,17 +267,14 @@ void SolidRect32(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask
     const LONG w = r.right - r.left;
     for (LONG y = r.top; y < r.bottom; ++y) {
         DWORD* p = dib.Row32(y) + r.left;
-        if (andMask == 0) {
+        if (andMask == 0)
             Fill32(p, w, xorMask);
-        } else if (andMask == 0xFFFFFFFFu) {
-            for (LONG i = 0; i < w; ++i) {
+        else if (andMask == 0xFFFFFFFFu)
+            for (LONG i = 0; i < w; ++i)
                 p[i] ^= xorMask;
-            }
-        } else {
-            for (LONG i = 0; i < w; ++i) {
+        else
+            for (LONG i = 0; i < w; ++i)
                 p[i] = (p[i] & andMask) ^ xorMask;
-            }
-        }
     }
 }
 

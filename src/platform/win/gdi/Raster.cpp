@@ -23,38 +23,33 @@ thread_local std::vector<DWORD> tlsPat;
 thread_local std::vector<std::uint8_t> tlsPaints;
 
 DWORD* Buffer(std::vector<DWORD>& v, LONG n) {
-    if (v.size() < static_cast<size_t>(n)) {
+    if (v.size() < static_cast<size_t>(n))
         v.resize(static_cast<size_t>(n));
-    }
     return v.data();
 }
 
 // The destination row to operate on: the pixels themselves on 32 bits, else
 // a copy that WriteBack stores.
 DWORD* DestRow(const DibView& dst, LONG x, LONG y, LONG n, bool needValues) {
-    if (dst.bitsPerPixel == 32) {
+    if (dst.bitsPerPixel == 32)
         return dst.Row32(y) + x;
-    }
     DWORD* row = Buffer(tlsDst, n);
-    if (needValues) {
+    if (needValues)
         dst.ops->ReadRow(dst, x, y, n, row);
-    }
     return row;
 }
 
 void WriteBack(const DibView& dst, LONG x, LONG y, LONG n, const DWORD* row) {
-    if (dst.bitsPerPixel != 32) {
+    if (dst.bitsPerPixel != 32)
         dst.ops->WriteRow(dst, x, y, n, row);
-    }
 }
 
 } // namespace
 
 void PatternRect(const DibView& dst, const RECT& r, const BrushPattern& pattern, BYTE rop3) {
     assert(r.left >= 0 && r.top >= 0 && r.right <= dst.width && r.bottom <= dst.height);
-    if (RectIsEmpty(r) || pattern.isNull) {
+    if (RectIsEmpty(r) || pattern.isNull)
         return;
-    }
     if (!Rop3UsesPattern(rop3) || pattern.isSolid) {
         const RopMasks m = Rop3PatternMasks(rop3, pattern.isSolid ? pattern.solid : 0);
         dst.ops->SolidRect(dst, r, m.andMask, m.xorMask);
@@ -72,16 +67,13 @@ void PatternRect(const DibView& dst, const RECT& r, const BrushPattern& pattern,
     for (LONG y = r.top; y < r.bottom; ++y) {
         pattern.Row(r.left, y, n, pat, paints);
         DWORD* row = DestRow(dst, r.left, y, n, usesDest);
-        if (before) {
+        if (before)
             std::copy_n(row, n, before);
-        }
         ApplyRop3(rop3, row, nullptr, pat, n);
         if (before) {
-            for (LONG i = 0; i < n; ++i) {
-                if (!paints[i]) {
+            for (LONG i = 0; i < n; ++i)
+                if (!paints[i])
                     row[i] = before[i];
-                }
-            }
         }
         WriteBack(dst, r.left, y, n, row);
     }
@@ -100,9 +92,8 @@ void CombineSourceRow(const DibView& dst, LONG x, LONG y, LONG n, DWORD* srcRow,
         return;
     }
     translator.Translate(srcRow, srcRow, n);
-    if (pat) {
+    if (pat)
         pattern->Row(x, y, n, pat, nullptr);
-    }
     DWORD* row = DestRow(dst, x, y, n, usesDest);
     ApplyRop3(rop3, row, srcRow, pat, n);
     WriteBack(dst, x, y, n, row);
@@ -113,9 +104,8 @@ void BltRect(const DibView& dst, const RECT& r, const DibView& src, POINT so,
     assert(r.left >= 0 && r.top >= 0 && r.right <= dst.width && r.bottom <= dst.height);
     assert(so.x >= 0 && so.y >= 0 && so.x + (r.right - r.left) <= src.width &&
            so.y + (r.bottom - r.top) <= src.height);
-    if (RectIsEmpty(r)) {
+    if (RectIsEmpty(r))
         return;
-    }
     if (rop3 == 0xCC && translator.IsIdentity() && dst.bitsPerPixel == src.bitsPerPixel) {
         dst.ops->CopyRect(dst, r, src, so);
         return;
@@ -143,9 +133,8 @@ void BltRect(const DibView& dst, const RECT& r, const DibView& src, POINT so,
 
 void SampledRect(const DibView& dst, const RECT& r, SourceSampler& sampler, POINT origin,
                  const ColorTranslator& translator, const BrushPattern* pattern, BYTE rop3) {
-    if (RectIsEmpty(r)) {
+    if (RectIsEmpty(r))
         return;
-    }
     const LONG n = r.right - r.left;
     const bool usesDest = Rop3UsesDest(rop3);
     const bool usesPattern = Rop3UsesPattern(rop3) && pattern && !pattern->isNull;
@@ -158,30 +147,25 @@ void SampledRect(const DibView& dst, const RECT& r, SourceSampler& sampler, POIN
 }
 
 void FillArea(DeviceContext& dc, const RECT& surfaceRect, const BrushPattern& pattern, BYTE rop3) {
-    if (pattern.isNull && Rop3UsesPattern(rop3)) {
+    if (pattern.isNull && Rop3UsesPattern(rop3))
         return;
-    }
-    for (const RECT& r : dc.TotalClip().ClipRects(RectNormalized(surfaceRect))) {
+    for (const RECT& r : dc.TotalClip().ClipRects(RectNormalized(surfaceRect)))
         PatternRect(dc.Surface(), r, pattern, rop3);
-    }
 }
 
 void FillRegion(DeviceContext& dc, const Region& surfaceRegion, const BrushPattern& pattern, BYTE rop3) {
-    if (pattern.isNull && Rop3UsesPattern(rop3)) {
+    if (pattern.isNull && Rop3UsesPattern(rop3))
         return;
-    }
     const Region visible = Region::Combine(surfaceRegion, dc.TotalClip(), RGN_AND);
-    for (const RECT& r : visible.Rects()) {
+    for (const RECT& r : visible.Rects())
         PatternRect(dc.Surface(), r, pattern, rop3);
-    }
 }
 
 void MaskRegion(DeviceContext& dc, const Region& surfaceRegion, RopMasks masks) {
     const Region visible = Region::Combine(surfaceRegion, dc.TotalClip(), RGN_AND);
     const DibView& dst = dc.Surface();
-    for (const RECT& r : visible.Rects()) {
+    for (const RECT& r : visible.Rects())
         dst.ops->SolidRect(dst, r, masks.andMask, masks.xorMask);
-    }
 }
 
 } // namespace win::raster

@@ -8,11 +8,9 @@ BYTE Rop2ToRop3(int rop2) {
     BYTE out = 0;
     for (int p = 0; p < 2; ++p) {
         for (int s = 0; s < 2; ++s) {
-            for (int d = 0; d < 2; ++d) {
-                if ((t >> (p * 2 + d)) & 1) {
+            for (int d = 0; d < 2; ++d)
+                if ((t >> (p * 2 + d)) & 1)
                     out = static_cast<BYTE>(out | (1 << (p * 4 + s * 2 + d)));
-                }
-            }
         }
     }
     return out;
@@ -43,94 +41,77 @@ RopMasks Rop3PatternMasks(BYTE rop3, DWORD pattern) {
 
 DWORD Rop3Pixel(BYTE rop3, DWORD p, DWORD s, DWORD d) {
     DWORD result = 0;
-    for (int k = 0; k < 8; ++k) {
-        if ((rop3 >> k) & 1) {
+    for (int k = 0; k < 8; ++k)
+        if ((rop3 >> k) & 1)
             result |= ((k & 4) ? p : ~p) & ((k & 2) ? s : ~s) & ((k & 1) ? d : ~d);
-        }
-    }
     return result;
 }
 
 void ApplyRop3(BYTE rop3, DWORD* dst, const DWORD* src, const DWORD* pat, long n) {
     switch (rop3) {
     case 0xCC: // SRCCOPY
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] = src[i];
-        }
         return;
     case 0x33: // NOTSRCCOPY
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] = ~src[i];
-        }
         return;
     case 0xEE: // SRCPAINT
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] |= src[i];
-        }
         return;
     case 0x88: // SRCAND
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] &= src[i];
-        }
         return;
     case 0x66: // SRCINVERT
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] ^= src[i];
-        }
         return;
     case 0x44: // SRCERASE
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] = src[i] & ~dst[i];
-        }
         return;
     case 0x11: // NOTSRCERASE
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] = ~(src[i] | dst[i]);
-        }
         return;
     case 0xC0: // MERGECOPY
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] = src[i] & pat[i];
-        }
         return;
     case 0xBB: // MERGEPAINT
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] |= ~src[i];
-        }
         return;
     case 0xF0: // PATCOPY
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] = pat[i];
-        }
         return;
     case 0x5A: // PATINVERT
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] ^= pat[i];
-        }
         return;
     case 0x55: // DSTINVERT
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] = ~dst[i];
-        }
         return;
     case 0x00: // BLACKNESS
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] = 0;
-        }
         return;
     case 0xFF: // WHITENESS
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i)
             dst[i] = 0xFFFFFFFFu;
-        }
         return;
     case 0xAA: // destination unchanged
         return;
     default:
         break;
     }
-    for (long i = 0; i < n; ++i) {
+    for (long i = 0; i < n; ++i)
         dst[i] = Rop3Pixel(rop3, pat ? pat[i] : 0, src ? src[i] : 0, dst[i]);
-    }
 }
 
 } // namespace win

@@ -17,9 +17,8 @@ bool RectIsEmpty(const RECT& rect) {
 RECT RectIntersection(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
            std::min(a.bottom, b.bottom)};
-    if (RectIsEmpty(r)) {
+    if (RectIsEmpty(r))
         return RECT{0, 0, 0, 0};
-    }
     return r;
 }
 
@@ -31,66 +30,55 @@ Region::Region(const RECT& rect) {
 }
 
 int Region::Complexity() const {
-    if (FRects.empty()) {
+    if (FRects.empty())
         return NULLREGION;
-    }
     return FRects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 bool Region::Contains(LONG x, LONG y) const {
-    if (x < FBox.left || x >= FBox.right || y < FBox.top || y >= FBox.bottom) {
+    if (x < FBox.left || x >= FBox.right || y < FBox.top || y >= FBox.bottom)
         return false;
-    }
     // Bands are sorted by top: skip to the first rectangle whose bottom is below y.
     auto it =
         std::partition_point(FRects.begin(), FRects.end(), [y](const RECT& r) { return r.bottom <= y; });
-    for (; it != FRects.end() && it->top <= y; ++it) {
-        if (x >= it->left && x < it->right) {
+    for (; it != FRects.end() && it->top <= y; ++it)
+        if (x >= it->left && x < it->right)
             return true;
-        }
-    }
     return false;
 }
 
 bool Region::Intersects(const RECT& rect) const {
-    if (RectIsEmpty(RectIntersection(FBox, rect))) {
+    if (RectIsEmpty(RectIntersection(FBox, rect)))
         return false;
-    }
     auto it = std::partition_point(FRects.begin(), FRects.end(),
                                    [&rect](const RECT& r) { return r.bottom <= rect.top; });
-    for (; it != FRects.end() && it->top < rect.bottom; ++it) {
-        if (it->left < rect.right && it->right > rect.left) {
+    for (; it != FRects.end() && it->top < rect.bottom; ++it)
+        if (it->left < rect.right && it->right > rect.left)
             return true;
-        }
-    }
     return false;
 }
 
 std::vector<RECT> Region::ClipRects(const RECT& rect) const {
     std::vector<RECT> out;
-    if (RectIsEmpty(RectIntersection(FBox, rect))) {
+    if (RectIsEmpty(RectIntersection(FBox, rect)))
         return out;
-    }
     auto it = std::partition_point(FRects.begin(), FRects.end(),
                                    [&rect](const RECT& r) { return r.bottom <= rect.top; });
     for (; it != FRects.end() && it->top < rect.bottom; ++it) {
         RECT r = RectIntersection(*it, rect);
-        if (!RectIsEmpty(r)) {
+        if (!RectIsEmpty(r))
             out.push_back(r);
-        }
     }
     return out;
 }
 
 bool Region::Offset(LONG dx, LONG dy) {
-    if (FRects.empty()) {
+    if (FRects.empty())
         return true;
-    }
     auto fits = [](LONGLONG v) { return v >= GDI_COORD_MIN && v <= GDI_COORD_MAX + 1LL; };
     if (!fits(LONGLONG{FBox.left} + dx) || !fits(LONGLONG{FBox.right} + dx) ||
-        !fits(LONGLONG{FBox.top} + dy) || !fits(LONGLONG{FBox.bottom} + dy)) {
+        !fits(LONGLONG{FBox.top} + dy) || !fits(LONGLONG{FBox.bottom} + dy))
         return false;
-    }
     for (RECT& r : FRects) {
         r.left += dx;
         r.right += dx;
@@ -105,9 +93,8 @@ bool Region::Offset(LONG dx, LONG dy) {
 }
 
 void Region::AppendBand(LONG top, LONG bottom, const std::vector<Span>& spans) {
-    if (top >= bottom || spans.empty()) {
+    if (top >= bottom || spans.empty())
         return;
-    }
     assert(FRects.empty() || top >= FRects.back().bottom);
     // Coalesce with the previous band when it touches this one and has the same spans.
     if (!FRects.empty() && FRects.back().bottom == top && FRects.size() - FLastBand == spans.size()) {
@@ -117,9 +104,8 @@ void Region::AppendBand(LONG top, LONG bottom, const std::vector<Span>& spans) {
             same = r.left == spans[i].left && r.right == spans[i].right;
         }
         if (same) {
-            for (size_t i = FLastBand; i < FRects.size(); ++i) {
+            for (size_t i = FLastBand; i < FRects.size(); ++i)
                 FRects[i].bottom = bottom;
-            }
             FBox.bottom = bottom;
             return;
         }
@@ -157,12 +143,10 @@ namespace {
 // `index` (advanced past bands above y).
 void BandSpansAt(const std::vector<RECT>& rects, size_t& index, LONG y, std::vector<Span>& out) {
     out.clear();
-    while (index < rects.size() && rects[index].bottom <= y) {
+    while (index < rects.size() && rects[index].bottom <= y)
         ++index;
-    }
-    for (size_t i = index; i < rects.size() && rects[i].top <= y; ++i) {
+    for (size_t i = index; i < rects.size() && rects[i].top <= y; ++i)
         out.push_back(Span{rects[i].left, rects[i].right});
-    }
 }
 
 bool Inside(int mode, bool a, bool b) {
@@ -205,11 +189,10 @@ void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, int mo
         if (now && !inside) {
             start = x;
         } else if (!now && inside) {
-            if (!out.empty() && out.back().right == start) {
+            if (!out.empty() && out.back().right == start)
                 out.back().right = x;
-            } else if (x > start) {
+            else if (x > start)
                 out.push_back(Span{start, x});
-            }
         }
         inside = now;
     }
@@ -218,28 +201,21 @@ void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, int mo
 } // namespace
 
 Region Region::Combine(const Region& a, const Region& b, int mode) {
-    if (mode == RGN_COPY) {
+    if (mode == RGN_COPY)
         return a;
-    }
     // Quick answers that keep large regions from being swept needlessly.
-    if (mode == RGN_AND && (a.IsEmpty() || b.IsEmpty() || RectIsEmpty(RectIntersection(a.FBox, b.FBox)))) {
+    if (mode == RGN_AND && (a.IsEmpty() || b.IsEmpty() || RectIsEmpty(RectIntersection(a.FBox, b.FBox))))
         return Region();
-    }
-    if ((mode == RGN_OR || mode == RGN_XOR) && b.IsEmpty()) {
+    if ((mode == RGN_OR || mode == RGN_XOR) && b.IsEmpty())
         return a;
-    }
-    if ((mode == RGN_OR || mode == RGN_XOR) && a.IsEmpty()) {
+    if ((mode == RGN_OR || mode == RGN_XOR) && a.IsEmpty())
         return b;
-    }
-    if (mode == RGN_DIFF && (a.IsEmpty() || b.IsEmpty() || RectIsEmpty(RectIntersection(a.FBox, b.FBox)))) {
+    if (mode == RGN_DIFF && (a.IsEmpty() || b.IsEmpty() || RectIsEmpty(RectIntersection(a.FBox, b.FBox))))
         return a;
-    }
-    if (mode == RGN_AND && b.Complexity() == SIMPLEREGION) {
+    if (mode == RGN_AND && b.Complexity() == SIMPLEREGION)
         return a.Intersected(b.FBox);
-    }
-    if (mode == RGN_AND && a.Complexity() == SIMPLEREGION) {
+    if (mode == RGN_AND && a.Complexity() == SIMPLEREGION)
         return b.Intersected(a.FBox);
-    }
 
     std::vector<LONG> ys;
     ys.reserve((a.FRects.size() + b.FRects.size()) * 2);
@@ -271,16 +247,14 @@ Region Region::Combine(const Region& a, const Region& b, int mode) {
 
 Region Region::Intersected(const RECT& rect) const {
     Region result;
-    if (RectIsEmpty(RectIntersection(FBox, rect))) {
+    if (RectIsEmpty(RectIntersection(FBox, rect)))
         return result;
-    }
     std::vector<Span> spans;
     size_t i = 0;
     while (i < FRects.size()) {
         size_t bandEnd = i;
-        while (bandEnd < FRects.size() && FRects[bandEnd].top == FRects[i].top) {
+        while (bandEnd < FRects.size() && FRects[bandEnd].top == FRects[i].top)
             ++bandEnd;
-        }
         LONG top = std::max(FRects[i].top, rect.top);
         LONG bottom = std::min(FRects[i].bottom, rect.bottom);
         if (top < bottom) {
@@ -288,9 +262,8 @@ Region Region::Intersected(const RECT& rect) const {
             for (size_t k = i; k < bandEnd; ++k) {
                 LONG l = std::max(FRects[k].left, rect.left);
                 LONG r = std::min(FRects[k].right, rect.right);
-                if (l < r) {
+                if (l < r)
                     spans.push_back(Span{l, r});
-                }
             }
             result.AppendBand(top, bottom, spans);
         }
@@ -300,15 +273,13 @@ Region Region::Intersected(const RECT& rect) const {
 }
 
 bool Region::operator==(const Region& other) const {
-    if (FRects.size() != other.FRects.size()) {
+    if (FRects.size() != other.FRects.size())
         return false;
-    }
     for (size_t i = 0; i < FRects.size(); ++i) {
         const RECT& a = FRects[i];
         const RECT& b = other.FRects[i];
-        if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) {
+        if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom)
             return false;
-        }
     }
     return true;
 }

@@ -75,24 +75,20 @@ RECT WorkLimit(DeviceContext& dc) {
 }
 
 void FillInterior(DeviceContext& dc, const Region& interior) {
-    if (interior.IsEmpty() || dc.State().brush->Style() == BS_NULL) {
+    if (interior.IsEmpty() || dc.State().brush->Style() == BS_NULL)
         return;
-    }
     raster::FillRegion(dc, interior, dc.RealizeCurrentBrush(), Rop2ToRop3(dc.State().rop2));
 }
 
 BOOL DrawShape(HDC dcHandle, ShapeKind kind, int left, int top, int right, int bottom, int ew, int eh) {
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return 0;
-    }
-    if (dc->State().rop2 == R2_NOP) {
+    if (dc->State().rop2 == R2_NOP)
         return 1;
-    }
     const RECT box = RectNormalized(dc->LogicalToSurface(MakeRect(left, top, right, bottom)));
-    if (RectIsEmpty(box) || dc->TotalClip().IsEmpty()) {
+    if (RectIsEmpty(box) || dc->TotalClip().IsEmpty())
         return 1;
-    }
     const GdiPen& pen = *dc->State().pen;
     PenRasterizer rasterizer(*dc);
     const bool nullPen = rasterizer.IsNull();
@@ -103,9 +99,8 @@ BOOL DrawShape(HDC dcHandle, ShapeKind kind, int left, int top, int right, int b
     ShapeParts parts =
         SplitShape(kind, box, ewAbs, ehAbs, width, pen.Style() == PS_INSIDEFRAME, WorkLimit(*dc));
     FillInterior(*dc, parts.interior);
-    if (nullPen) {
+    if (nullPen)
         return 1;
-    }
     if (dashed && kind == ShapeKind::skRectangle) {
         // Dashes run along the outline path, clockwise from the top-left.
         const std::vector<POINT> path{{box.left, box.top},
@@ -121,9 +116,8 @@ BOOL DrawShape(HDC dcHandle, ShapeKind kind, int left, int top, int right, int b
 
 std::vector<POINT> ToSurface(const DeviceContext& dc, const POINT* points, size_t count) {
     std::vector<POINT> out(count);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i)
         out[i] = dc.LogicalToSurface(points[i].x, points[i].y);
-    }
     return out;
 }
 
@@ -148,22 +142,26 @@ namespace {
 // through; CLR_INVALID for a dead DC or a clipped pixel.
 template <typename Fn>
 COLORREF OnVisiblePixel(HDC dcHandle, int x, int y, Fn fn) {
-    return OnDc(dcHandle, CLR_INVALID, [&](DeviceContext& dc) {
-        const POINT p = dc.LogicalToSurface(x, y);
-        return dc.TotalClip().Contains(p.x, p.y) ? fn(dc, p) : CLR_INVALID;
-    });
+    return OnDc(
+        dcHandle, CLR_INVALID,
+        [&](DeviceContext& dc) {
+            const POINT p = dc.LogicalToSurface(x, y);
+            return dc.TotalClip().Contains(p.x, p.y) ? fn(dc, p) : CLR_INVALID;
+        });
 }
 
 } // namespace
 
 COLORREF SetPixel(HDC dcHandle, int x, int y, COLORREF color) {
-    return OnVisiblePixel(dcHandle, x, y, [&](DeviceContext& dc, POINT p) {
-        // SetPixel copies the colour whatever the ROP2; on 32 bits alpha becomes 0.
-        const DibView& dst = dc.Surface();
-        const DWORD pixel = dc.PixelOf(color & 0xFFFFFF);
-        dst.ops->MaskPixel(dst, p.x, p.y, 0, pixel);
-        return PixelToColor(dst, pixel);
-    });
+    return OnVisiblePixel(
+        dcHandle, x, y,
+        [&](DeviceContext& dc, POINT p) {
+            // SetPixel copies the colour whatever the ROP2; on 32 bits alpha becomes 0.
+            const DibView& dst = dc.Surface();
+            const DWORD pixel = dc.PixelOf(color & 0xFFFFFF);
+            dst.ops->MaskPixel(dst, p.x, p.y, 0, pixel);
+            return PixelToColor(dst, pixel);
+        });
 }
 
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) {
@@ -171,29 +169,28 @@ BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) {
 }
 
 COLORREF GetPixel(HDC dcHandle, int x, int y) {
-    return OnVisiblePixel(dcHandle, x, y, [](DeviceContext& dc, POINT p) {
-        const DibView& src = dc.Surface();
-        return PixelToColor(src, src.ops->GetPixel(src, p.x, p.y));
-    });
+    return OnVisiblePixel(
+        dcHandle, x, y,
+        [](DeviceContext& dc, POINT p) {
+            const DibView& src = dc.Surface();
+            return PixelToColor(src, src.ops->GetPixel(src, p.x, p.y));
+        });
 }
 
 BOOL MoveToEx(HDC dcHandle, int x, int y, LPPOINT previous) {
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return 0;
-    }
-    if (previous) {
+    if (previous)
         *previous = dc->State().position;
-    }
     dc->State().position = POINT{ClampCoord(x), ClampCoord(y)};
     return 1;
 }
 
 BOOL LineTo(HDC dcHandle, int x, int y) {
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return 0;
-    }
     const POINT from = dc->State().position;
     const POINT to{ClampCoord(x), ClampCoord(y)};
     PenRasterizer(*dc).DrawPath({dc->LogicalToSurface(from.x, from.y), dc->LogicalToSurface(to.x, to.y)},
@@ -203,25 +200,21 @@ BOOL LineTo(HDC dcHandle, int x, int y) {
 }
 
 BOOL Polyline(HDC dcHandle, const POINT* points, int count) {
-    if (!points || count < 2) {
+    if (!points || count < 2)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return 0;
-    }
     PenRasterizer(*dc).DrawPath(ToSurface(*dc, points, static_cast<size_t>(count)), false);
     return 1;
 }
 
 BOOL PolylineTo(HDC dcHandle, const POINT* points, DWORD count) {
-    if (!points || count == 0) {
+    if (!points || count == 0)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return 0;
-    }
     std::vector<POINT> logical(points, points + count);
     logical.insert(logical.begin(), dc->State().position);
     PenRasterizer(*dc).DrawPath(ToSurface(*dc, logical.data(), logical.size()), false);
@@ -230,29 +223,24 @@ BOOL PolylineTo(HDC dcHandle, const POINT* points, DWORD count) {
 }
 
 BOOL PolyPolygon(HDC dcHandle, const POINT* points, const INT* counts, int polygonCount) {
-    if (!points || !counts || polygonCount <= 0) {
+    if (!points || !counts || polygonCount <= 0)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     size_t total = 0;
     for (int i = 0; i < polygonCount; ++i) {
-        if (counts[i] < 2) {
+        if (counts[i] < 2)
             return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-        }
         total += static_cast<size_t>(counts[i]);
     }
     DcLock dc(dcHandle);
-    if (!dc) {
+    if (!dc)
         return 0;
-    }
-    if (dc->State().rop2 == R2_NOP || dc->TotalClip().IsEmpty()) {
+    if (dc->State().rop2 == R2_NOP || dc->TotalClip().IsEmpty())
         return 1;
-    }
     const std::vector<POINT> surface = ToSurface(*dc, points, total);
     auto interior =
         PolyPolygonRegion(surface.data(), counts, polygonCount, dc->State().polyFillMode, WorkLimit(*dc));
-    if (!interior) {
+    if (!interior)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    }
     FillInterior(*dc, *interior);
     PenRasterizer pen(*dc);
     size_t start = 0;

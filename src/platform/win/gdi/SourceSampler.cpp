@@ -19,9 +19,8 @@ SourceSampler::SourceSampler(const DibView& src, const TranslateContext& context
     FNeeded = RectIntersection(needed, RECT{0, 0, dstWidth, dstHeight});
     const LONG srcW = srcRect.right - srcRect.left;
     const LONG srcH = srcRect.bottom - srcRect.top;
-    if (RectIsEmpty(FNeeded) || srcW <= 0 || srcH <= 0) {
+    if (RectIsEmpty(FNeeded) || srcW <= 0 || srcH <= 0)
         return;
-    }
     const Axis ax{srcRect.left, srcW, dstWidth, mirrorX, src.width, FNeeded.left, FNeeded.right};
     const Axis ay{srcRect.top, srcH, dstHeight, mirrorY, src.height, FNeeded.top, FNeeded.bottom};
     FShrinkX = srcW > dstWidth;
@@ -34,9 +33,8 @@ SourceSampler::SourceSampler(const DibView& src, const TranslateContext& context
     const LONGLONG neededW = FNeeded.right - FNeeded.left;
     const LONGLONG neededH = FNeeded.bottom - FNeeded.top;
     if (neededW * perColumn > (LONGLONG{1} << 24) || neededH * perRow > (LONGLONG{1} << 24) ||
-        neededW * neededH * perColumn * perRow > (LONGLONG{1} << 31)) {
+        neededW * neededH * perColumn * perRow > (LONGLONG{1} << 31))
         FMode = COLORONCOLOR;
-    }
     FColumnMap = NearestMap(ax);
     FRowMap = NearestMap(ay);
     ValidRange(FColumnMap, ax, FValid.left, FValid.right);
@@ -62,9 +60,8 @@ std::vector<LONG> SourceSampler::NearestMap(const Axis& a) {
     std::vector<LONG> map(static_cast<size_t>(a.needEnd - a.needBegin));
     for (LONG i = a.needBegin; i < a.needEnd; ++i) {
         LONG m = static_cast<LONG>(((2LL * i + 1) * a.srcLength) / (2LL * a.dstLength));
-        if (a.mirror) {
+        if (a.mirror)
             m = a.srcLength - 1 - m;
-        }
         map[static_cast<size_t>(i - a.needBegin)] = a.srcStart + m;
     }
     return map;
@@ -97,9 +94,8 @@ std::vector<SourceSampler::Block> SourceSampler::BuildBlocks(const Axis& a) {
         const LONGLONG last = std::max(first, ((j + 1) * s) / d - 1);
         Block& block = blocks[static_cast<size_t>(i - a.needBegin)];
         block.count = static_cast<LONG>(last - first + 1);
-        if (a.mirror) {
+        if (a.mirror)
             first = s - 1 - last;
-        }
         block.first = a.srcStart + static_cast<LONG>(first);
     }
     return blocks;
@@ -192,9 +188,8 @@ void SourceSampler::Row(LONG y, LONG x, LONG count, DWORD* out) {
     const LONG sy = FRowMap[static_cast<size_t>(y - FNeeded.top)];
     const auto [lo, hi] = std::minmax_element(cols, cols + count);
     SourceRowArgb(sy, *lo, *hi + 1);
-    for (LONG i = 0; i < count; ++i) {
+    for (LONG i = 0; i < count; ++i)
         out[i] = FSourceRow[static_cast<size_t>(cols[i] - FSourceRowStart)];
-    }
 }
 
 void SourceSampler::CombinedRow(LONG y, LONG x, LONG count, DWORD* out) {
@@ -224,9 +219,8 @@ void SourceSampler::CombinedRow(LONG y, LONG x, LONG count, DWORD* out) {
 
 const DWORD* SourceSampler::HorizontalRow(LONG sy) {
     CachedRow& slot = FCache[static_cast<size_t>(sy) % FCache.size()];
-    if (slot.sourceY == sy) {
+    if (slot.sourceY == sy)
         return slot.pixels.data();
-    }
     const LONG needed = FNeeded.right - FNeeded.left;
     slot.sourceY = sy;
     slot.pixels.resize(static_cast<size_t>(needed));
@@ -261,14 +255,12 @@ const DWORD* SourceSampler::HorizontalRow(LONG sy) {
         DWORD acc[4] = {0, 0, 0, 0};
         for (LONG t = offset[i]; t < offset[i + 1]; ++t) {
             const DWORD v = row[index[t]];
-            for (int c = 0; c < 4; ++c) {
+            for (int c = 0; c < 4; ++c)
                 acc[c] += ((v >> (8 * c)) & 0xFF) * weight[t];
-            }
         }
         DWORD out = 0;
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 4; ++c)
             out |= ((acc[c] + 128) >> 8) << (8 * c);
-        }
         slot.pixels[static_cast<size_t>(i)] = out;
 #endif
     }
@@ -359,9 +351,8 @@ void SourceSampler::HalftoneRow(LONG y, LONG x, LONG count, DWORD* out) {
 #endif
     for (; i < count; ++i) {
         DWORD v = 0;
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 4; ++c)
             v |= DWORD((acc[i * 4 + c] + 128u) >> 8) << (8 * c);
-        }
         out[i] = v;
     }
 }

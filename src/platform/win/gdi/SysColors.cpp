@@ -41,9 +41,8 @@ constexpr COLORREF ClassicScheme[COLOR_COUNT] = {
 } // namespace
 
 COLORREF SysColorValue(int index) {
-    if (index < 0 || index >= COLOR_COUNT) {
+    if (index < 0 || index >= COLOR_COUNT)
         return 0;
-    }
     return ClassicScheme[index];
 }
 

@@ -10,10 +10,9 @@ namespace win {
 namespace {
 
 void SleepReal(DWORD milliseconds) {
-    if (milliseconds == INFINITE) {
+    if (milliseconds == INFINITE)
         while (true)
             SleepReal(0x7FFFFFFF);
-    }
     timespec remaining{static_cast<time_t>(milliseconds / 1000),
                        static_cast<long>(milliseconds % 1000) * 1000000};
     while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {

@@ -140,7 +140,8 @@ HRESULT BufferedPaintSetAlpha(HPAINTBUFFER buffer, const RECT* rect, BYTE alpha)
 }
 
 HRESULT BufferedPaintClear(HPAINTBUFFER buffer, const RECT* rect) {
-    return ForEachPixel(buffer, rect, [](std::uint32_t& p) { p = 0; });
+    return ForEachPixel(
+        buffer, rect, [](std::uint32_t& p) { p = 0; });
 }
 
 HRESULT GetBufferedPaintBits(HPAINTBUFFER buffer, RGBQUAD** bits, int* rowWidth) {

@@ -203,11 +203,10 @@ void RouteMouse(TWindowManager::TLock& lock, const TRawInput& in) {
     TWindowManager& wm = Wm();
     const POINT p = in.Pos;
     UINT clientMsg = WM_MOUSEMOVE;
-    if (in.Kind == TRawInput::rkMouseButton) {
+    if (in.Kind == TRawInput::rkMouseButton)
         clientMsg = ButtonMessage(in.Button, in.Down);
-    } else if (in.Kind == TRawInput::rkMouseWheel) {
+    else if (in.Kind == TRawInput::rkMouseWheel)
         clientMsg = in.Horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
-    }
     const bool buttonDown = in.Kind == TRawInput::rkMouseButton && in.Down;
 
     THitTest hit;
@@ -820,13 +819,12 @@ bool TranslateKeyLocked(const MSG& key, MSG& charMsg) {
     const int vk = static_cast<int>(LOWORD(key.wParam));
     const BYTE* keys = Wm().SyncKeys;
     WCHAR ch = 0;
-    if (vk == VK_PACKET) {
+    if (vk == VK_PACKET)
         ch = HIWORD(key.wParam);
-    } else if ((keys[VK_CONTROL] & 0x80) && !(keys[VK_MENU] & 0x80) && vk >= 'A' && vk <= 'Z') {
+    else if ((keys[VK_CONTROL] & 0x80) && !(keys[VK_MENU] & 0x80) && vk >= 'A' && vk <= 'Z')
         ch = static_cast<WCHAR>(vk - 'A' + 1); // Ctrl+letter gives the control character
-    } else {
+    else
         ch = CharOfKey(vk, (keys[VK_SHIFT] & 0x80) != 0, (keys[VK_CAPITAL] & 1) != 0);
-    }
     if (ch == 0)
         return false;
     charMsg = {

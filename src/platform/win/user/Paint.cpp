@@ -279,12 +279,11 @@ BOOL RedrawWindow(HWND hwnd, const RECT* updateRect, HRGN updateRegion, UINT fla
     }
     if (flags & (RDW_ERASENOW | RDW_UPDATENOW)) {
         for (HWND root : roots) {
-            for (HWND h : TreeOf(root, !(flags & RDW_NOCHILDREN))) {
+            for (HWND h : TreeOf(root, !(flags & RDW_NOCHILDREN)))
                 if (flags & RDW_UPDATENOW)
                     UpdateWindow(h);
                 else
                     EraseNow(h);
-            }
         }
     }
     return 1;

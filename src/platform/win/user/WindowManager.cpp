@@ -57,9 +57,9 @@ DWORD CurrentThreadId() noexcept {
 }
 
 bool SameName(rtl::StringView a, rtl::StringView b) noexcept {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-               return FoldCase(x) == FoldCase(y);
-           });
+    return a.size() == b.size() && std::equal(
+                                       a.begin(), a.end(), b.begin(),
+                                       [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
 }
 
 TWindowManager& TWindowManager::Instance() {
@@ -137,10 +137,9 @@ void TWindowManager::Free(HWND hwnd) {
 }
 
 HWND TWindowManager::RootOf(HWND hwnd) const {
-    for (TWnd* w = Find(hwnd); w; w = Find(w->Parent)) {
+    for (TWnd* w = Find(hwnd); w; w = Find(w->Parent))
         if (w->Parent == FDesktop || w->Parent == FMessageRoot || !w->Parent)
             return w->Handle;
-    }
     return nullptr;
 }
 
@@ -204,10 +203,9 @@ bool TWindowManager::IsVisibleOnScreen(const TWnd& w) const {
 std::shared_ptr<TWndClass> TWindowManager::FindClass(LPCWSTR name) const {
     if (!name)
         return nullptr;
-    for (const auto& cls : FClasses) {
+    for (const auto& cls : FClasses)
         if (IsAtomArg(name) ? cls->Atom == AtomOf(name) : SameName(cls->Name, name))
             return cls;
-    }
     return nullptr;
 }
 
@@ -317,8 +315,10 @@ void TWindowManager::ForgetWindowState(HWND hwnd) {
     if (LastClickHwnd == hwnd)
         LastClickHwnd = nullptr;
     for (auto& [id, q] : FQueues) {
-        std::erase_if(q->Posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
-        std::erase_if(q->Input, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+        std::erase_if(
+            q->Posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+        std::erase_if(
+            q->Input, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
         std::erase_if(q->Timers, [hwnd](const TTimer& t) { return t.Hwnd == hwnd; });
     }
 }

@@ -33,21 +33,18 @@ std::vector<std::uint32_t> ReadPam(const std::string& path, int& width, int& hei
         std::istringstream fields(line);
         std::string key;
         fields >> key;
-        if (key == "WIDTH") {
+        if (key == "WIDTH")
             fields >> width;
-        } else if (key == "HEIGHT") {
+        else if (key == "HEIGHT")
             fields >> height;
-        } else if (key == "DEPTH") {
+        else if (key == "DEPTH")
             fields >> depth;
-        }
     }
-    if (depth != 4 || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+    if (depth != 4 || width <= 0 || height <= 0 || width > 4096 || height > 4096)
         return {};
-    }
     std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 4);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return {};
-    }
     std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
     for (size_t i = 0; i < pixels.size(); ++i) {
         const unsigned char* p = &bytes[i * 4];
@@ -87,11 +84,9 @@ void ExpectMatchesGolden(Canvas& canvas, const std::string& name) {
     if (beyond > PIXELS_BEYOND_TOLERANCE) {
         // Writes <name>.actual.pam, .expected.pam and .diff.pam.
         Canvas reference(width, height);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
                 reference.At(x, y) = expected[static_cast<size_t>(y) * width + x];
-            }
-        }
         std::filesystem::create_directories(OutputDir());
         CompareBitmapsAndReport(canvas.bitmap, reference.bitmap, OutputDir(), name);
         ADD_FAILURE() << name << ": " << beyond << " pixels differ by more than " << CHANNEL_TOLERANCE

@@ -148,11 +148,9 @@ TEST_F(DrawTextTest, PrefixesUnderlineTheirCharacterOnly) {
         std::u16string copy = text;
         DrawTextW(c.dc, copy.c_str(), -1, &r, DT_SINGLELINE | format);
         std::vector<std::uint32_t> pixels;
-        for (int y = 0; y < c.height; ++y) {
-            for (int x = 0; x < c.width; ++x) {
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
                 pixels.push_back(c.At(x, y));
-            }
-        }
         return pixels;
     };
     const auto plain = drawn(u"File", DT_NOPREFIX);
@@ -202,11 +200,10 @@ TEST_F(DrawTextTest, SingleLineIsCentredOrBottomAligned) {
             const int bottom =
                 DrawTextW(placed.dc, u"Centre me", -1, &rect, DT_SINGLELINE | DT_NOCLIP | align);
             const LONG top = bottom - h;
-            if (align == DT_VCENTER) {
+            if (align == DT_VCENTER)
                 EXPECT_LE(std::abs((height - bottom) - top), 1);
-            } else {
+            else
                 EXPECT_EQ(bottom, height);
-            }
             Canvas expected(200, 120);
             PrepareForText(expected);
             SelectedFont g(expected.dc);
@@ -288,9 +285,8 @@ TEST_F(DrawTextTest, BadInputFailsCleanly) {
 
     // A megabyte of text in a small box: only what fits is laid out.
     std::u16string huge;
-    for (int i = 0; i < (1 << 17); ++i) {
+    for (int i = 0; i < (1 << 17); ++i)
         huge += u"lorem ip";
-    }
     RECT small{0, 0, 120, 3 * tm.tmHeight};
     DRAWTEXTPARAMS params{sizeof(DRAWTEXTPARAMS), 0, 0, 0, 0};
     EXPECT_EQ(

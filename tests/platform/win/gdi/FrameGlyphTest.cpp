@@ -91,9 +91,8 @@ TEST(DiagonalEdges, SquareAtTheOriginAdjustAndSingleBorders) {
     EXPECT_EQ(c.At(3, 0), o);
     EXPECT_EQ(c.At(1, 3), i);
     EXPECT_EQ(c.At(3, 1), i);
-    for (const POINT& p : c.Changed()) {
+    for (const POINT& p : c.Changed())
         EXPECT_LT(p.x, 4) << "drawn outside the square at x = " << p.x;
-    }
     EXPECT_EQ(c.Changed().size(), 7u);
     // Adjusted by the two borders on the sides the end point names.
     EXPECT_EQ(r, (RECT{0, 2, 5, 4}));

@@ -29,9 +29,8 @@ inline BITMAPINFO* MakeInfo(std::vector<std::uint8_t>& storage, int width, int h
     info->bmiHeader.biBitCount = static_cast<WORD>(bpp);
     info->bmiHeader.biCompression = BI_RGB;
     info->bmiHeader.biClrUsed = static_cast<DWORD>(colors.size());
-    for (size_t i = 0; i < colors.size(); ++i) {
+    for (size_t i = 0; i < colors.size(); ++i)
         info->bmiColors[i] = colors[i];
-    }
     return info;
 }
 
@@ -64,11 +63,9 @@ public:
     }
     std::uint32_t& At(int x, int y) const { return reinterpret_cast<std::uint32_t*>(Row(y))[x]; }
     void Fill(std::uint32_t value) const {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
                 At(x, y) = value;
-            }
-        }
     }
     // Every pixel differs from its neighbours and carries a non-zero alpha,
     // so untouched pixels are recognisable.
@@ -76,21 +73,17 @@ public:
         return 0x80000000u | (std::uint32_t(y) << 12) | std::uint32_t(x) | 0x00400000u;
     }
     void FillPattern() const {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
                 At(x, y) = Pattern(x, y);
-            }
-        }
     }
     // Pixels of a 32-bit canvas that differ from the pattern.
     std::vector<POINT> Changed() const {
         std::vector<POINT> out;
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                if (At(x, y) != Pattern(x, y)) {
+            for (int x = 0; x < width; ++x)
+                if (At(x, y) != Pattern(x, y))
                     out.push_back(POINT{x, y});
-                }
-            }
         }
         return out;
     }

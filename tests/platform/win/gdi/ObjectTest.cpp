@@ -44,9 +44,8 @@ TEST(Handles, ObjectTypesAndDescriptions) {
                 {region, OBJ_REGION},
                 {GetStockObject(WHITE_BRUSH), OBJ_BRUSH},
                 {GetStockObject(DEFAULT_PALETTE), OBJ_PAL}};
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
         EXPECT_EQ(GetObjectType(row.object), row.type);
-    }
     LOGPEN lp{};
     ASSERT_EQ(GetObject(pen, sizeof(lp), &lp), int(sizeof(lp)));
     EXPECT_EQ(lp.lopnStyle, PS_DASH);
@@ -55,9 +54,8 @@ TEST(Handles, ObjectTypesAndDescriptions) {
     ASSERT_EQ(GetObject(font, sizeof(back), &back), int(sizeof(back)));
     EXPECT_EQ(std::memcmp(&back, &lf, sizeof(lf)), 0);
     EXPECT_EQ(GetObject(font, 0, nullptr), int(sizeof(LOGFONTW)));
-    for (HGDIOBJ o : {HGDIOBJ(pen), HGDIOBJ(font), HGDIOBJ(region)}) {
+    for (HGDIOBJ o : {HGDIOBJ(pen), HGDIOBJ(font), HGDIOBJ(region)})
         DeleteObject(o);
-    }
     DeleteDC(memory);
     DeleteDC(surface);
 }
@@ -130,9 +128,8 @@ TEST(DibSection, DepthsLayoutsAndColourTables) {
         // The pixel landed in the row the layout says, in memory.
         const std::uint8_t* line = c.Row(2);
         bool nonZero = false;
-        for (int i = 0; i < c.stride; ++i) {
+        for (int i = 0; i < c.stride; ++i)
             nonZero |= line[i] != 0;
-        }
         EXPECT_TRUE(nonZero);
     }
 }

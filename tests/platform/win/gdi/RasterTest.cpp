@@ -53,11 +53,9 @@ TEST(RasterOperations, EveryCodeCombinesAllFourBytes) {
         Canvas dst(4, 2);
         Canvas src(4, 2);
         dst.FillPattern();
-        for (int y = 0; y < 2; ++y) {
-            for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
                 src.At(x, y) = 0x5A00FF00u ^ (std::uint32_t(x) * 0x11111111u);
-            }
-        }
         HBRUSH brush = CreateSolidBrush(brushColor);
         HGDIOBJ old = SelectObject(dst.dc, brush);
         ASSERT_TRUE(BitBlt(dst.dc, 1, 0, 2, 2, src.dc, 1, 0, row.rop));
@@ -170,11 +168,9 @@ TEST(StretchBlt, EnlargeReplicatesAndShrinkSamplesOrAverages) {
     src.At(1, 1) = px[3];
     Canvas big(6, 6);
     ASSERT_TRUE(StretchBlt(big.dc, 0, 0, 6, 6, src.dc, 0, 0, 2, 2, SRCCOPY));
-    for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 6; ++x) {
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
             EXPECT_EQ(big.At(x, y), px[(y / 3) * 2 + x / 3]) << x << "," << y;
-        }
-    }
     // Back down by three: COLORONCOLOR takes the centre pixel of each block,
     // HALFTONE averages the block (here uniform, so exactly the colour).
     Canvas small(2, 2);
@@ -182,9 +178,8 @@ TEST(StretchBlt, EnlargeReplicatesAndShrinkSamplesOrAverages) {
         SetStretchBltMode(small.dc, mode);
         small.Fill(0);
         ASSERT_TRUE(StretchBlt(small.dc, 0, 0, 2, 2, big.dc, 0, 0, 6, 6, SRCCOPY));
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4; ++i)
             EXPECT_EQ(small.At(i % 2, i / 2), px[i]) << "mode " << mode;
-        }
     }
 }
 

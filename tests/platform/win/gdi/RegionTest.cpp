@@ -13,11 +13,9 @@ namespace {
 std::set<std::pair<int, int>> PixelsOf(HRGN region, int extent) {
     std::set<std::pair<int, int>> out;
     for (int y = -2; y < extent; ++y) {
-        for (int x = -2; x < extent; ++x) {
-            if (PtInRegion(region, x, y)) {
+        for (int x = -2; x < extent; ++x)
+            if (PtInRegion(region, x, y))
                 out.insert({x, y});
-            }
-        }
     }
     return out;
 }
@@ -70,9 +68,8 @@ TEST(Regions, CombineModesMatchAPixelModel) {
     EXPECT_FALSE(PtInRegion(ring, 9, -1));
     RECT probe{8, -2, 10, 0};
     EXPECT_FALSE(RectInRegion(ring, &probe));
-    for (HRGN r : {ring, hole, rect}) {
+    for (HRGN r : {ring, hole, rect})
         DeleteObject(r);
-    }
 }
 
 TEST(Regions, RoundedCornersExcludeRightAndBottomEdges) {

@@ -145,9 +145,8 @@ TEST(Shapes, ExtentsExcludeRightAndBottom) {
     for (const Row& row : rows) {
         Canvas c(16, 16);
         c.FillPattern();
-        if (row.nullPen) {
+        if (row.nullPen)
             SelectObject(c.dc, GetStockObject(NULL_PEN));
-        }
         ASSERT_TRUE(row.draw(c.dc)) << row.name;
         EXPECT_EQ(c.ChangedBox(), row.expected) << row.name;
         // Everything drawn is black outline or white fill with alpha 0.
@@ -318,8 +317,7 @@ TEST(AlphaRule, DrawnPixelsGetAlphaZeroAndOthersKeepAllBytes) {
         row.draw(c.dc);
         const auto changed = c.Changed();
         EXPECT_FALSE(changed.empty()) << row.name;
-        for (const POINT& p : changed) {
+        for (const POINT& p : changed)
             EXPECT_EQ(c.At(p.x, p.y) >> 24, 0u) << row.name << " at " << p.x << "," << p.y;
-        }
     }
 }

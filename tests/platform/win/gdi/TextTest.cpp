@@ -14,22 +14,18 @@ namespace {
 LONG LastInkRow(const Canvas& canvas) {
     LONG last = -1;
     for (int y = 0; y < canvas.height; ++y) {
-        for (int x = 0; x < canvas.width; ++x) {
-            if ((canvas.At(x, y) & 0xFF) < 0x80) {
+        for (int x = 0; x < canvas.width; ++x)
+            if ((canvas.At(x, y) & 0xFF) < 0x80)
                 last = y;
-            }
-        }
     }
     return last;
 }
 
 bool SamePixels(const Canvas& a, const Canvas& b) {
     for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            if (a.At(x, y) != b.At(x, y)) {
+        for (int x = 0; x < a.width; ++x)
+            if (a.At(x, y) != b.At(x, y))
                 return false;
-            }
-        }
     }
     return true;
 }
@@ -40,18 +36,16 @@ TEST(FontMatching, UiFacesMapToOneFontAndSymbolToItsOwn) {
     using win::text::FontLibrary;
     auto resolve = [](const char16_t* face) {
         LOGFONTW lf{};
-        for (int i = 0; face[i]; ++i) {
+        for (int i = 0; face[i]; ++i)
             lf.lfFaceName[i] = face[i];
-        }
         auto source = FontLibrary::Instance().Resolve(lf);
         return source ? source->file->path : std::string();
     };
     const std::string ui = resolve(u"Segoe UI");
     EXPECT_NE(ui.find("Lato"), std::string::npos) << ui;
     for (const char16_t* face :
-         {u"Tahoma", u"MS Sans Serif", u"Default", u"MS Shell Dlg 2", u"SEGOE UI", u""}) {
+         {u"Tahoma", u"MS Sans Serif", u"Default", u"MS Shell Dlg 2", u"SEGOE UI", u""})
         EXPECT_EQ(resolve(face), ui);
-    }
     const std::string symbol = resolve(u"Symbol");
     EXPECT_FALSE(symbol.empty());
     EXPECT_NE(symbol, ui);
@@ -86,13 +80,12 @@ TEST(TextMetrics, HeightsFollowTheSignConvention) {
         EXPECT_GT(tm.tmAveCharWidth, 0);
         EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
         EXPECT_EQ(tm.tmWeight, FW_NORMAL);
-        if (row.height < 0) {
+        if (row.height < 0)
             EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -row.height);
-        } else if (row.height > 0) {
+        else if (row.height > 0)
             EXPECT_EQ(tm.tmHeight, row.height);
-        } else {
+        else
             EXPECT_GT(tm.tmHeight, 0);
-        }
     }
 }
 
@@ -116,9 +109,8 @@ TEST(TextMetrics, ExtentsAreKernedAndPartialExtentsAddUp) {
     EXPECT_EQ(fit, n);
     EXPECT_EQ(size.cx, Extent(canvas.dc, text).cx);
     EXPECT_EQ(dx.back(), size.cx);
-    for (int i = 1; i < n; ++i) {
+    for (int i = 1; i < n; ++i)
         EXPECT_GT(dx[i], dx[i - 1]) << i;
-    }
     for (int k : {0, 3, n - 1}) {
         ASSERT_TRUE(GetTextExtentExPointW(canvas.dc, text.c_str(), n, dx[k], &fit, nullptr, nullptr));
         EXPECT_EQ(fit, k + 1);
@@ -318,11 +310,10 @@ TEST(TextOut, ThirtyTwoBitPixelsTouchedGetAlphaZeroAndBlendInColour) {
             }
             edges += v != Drawn(text) ? 1 : 0;
         }
-        if (quality == NONANTIALIASED_QUALITY) {
+        if (quality == NONANTIALIASED_QUALITY)
             EXPECT_EQ(edges, 0);
-        } else {
+        else
             EXPECT_GT(edges, 0);
-        }
     }
 }
 
@@ -437,9 +428,8 @@ TEST(TextThreads, ConcurrentDrawingMatchesSerialDrawing) {
     PinnedFonts pinned;
     auto draw = [](Canvas& canvas, int round) {
         SelectedFont font(canvas.dc, FontRequest{-13 - round % 3});
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 20; ++i)
             TextOutW(canvas.dc, 2, 2 + i % 5, u"Thread-safe glyph cache", 23);
-        }
     };
     Canvas serial[4] = {Canvas(200, 30), Canvas(200, 30), Canvas(200, 30), Canvas(200, 30)};
     for (int i = 0; i < 4; ++i) {
@@ -452,10 +442,8 @@ TEST(TextThreads, ConcurrentDrawingMatchesSerialDrawing) {
         PrepareForText(parallel[i]);
         threads.emplace_back([&, i] { draw(parallel[i], i); });
     }
-    for (auto& t : threads) {
+    for (auto& t : threads)
         t.join();
-    }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(SamePixels(serial[i], parallel[i])) << i;
-    }
 }

@@ -47,9 +47,8 @@ inline HFONT MakeFont(const FontRequest& request) {
     lf.lfStrikeOut = request.strikeOut ? 1 : 0;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = request.quality;
-    for (int i = 0; i < LF_FACESIZE - 1 && request.face[i]; ++i) {
+    for (int i = 0; i < LF_FACESIZE - 1 && request.face[i]; ++i)
         lf.lfFaceName[i] = request.face[i];
-    }
     return CreateFontIndirectW(&lf);
 }
 

@@ -92,11 +92,9 @@ TEST(FrameControls, CheckBoxAndPushButtonStates) {
     RECT r{0, 0, 13, 13};
     ASSERT_TRUE(DrawFrameControl(box.dc, &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED));
     int mark = 0;
-    for (int y = 2; y < 11; ++y) {
-        for (int x = 2; x < 11; ++x) {
+    for (int y = 2; y < 11; ++y)
+        for (int x = 2; x < 11; ++x)
             mark += box.At(x, y) == Sys(COLOR_WINDOWTEXT) ? 1 : 0;
-        }
-    }
     EXPECT_EQ(mark, 21); // seven columns of three pixels
     EXPECT_EQ(box.At(0, 0), Sys(COLOR_BTNSHADOW));
     ASSERT_TRUE(DrawFrameControl(box.dc, &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_INACTIVE));
@@ -118,11 +116,9 @@ TEST(FrameControls, CheckBoxAndPushButtonStates) {
     RECT cr{0, 0, 16, 14};
     ASSERT_TRUE(DrawFrameControl(caption.dc, &cr, DFC_CAPTION, DFCS_CAPTIONCLOSE));
     int glyph = 0;
-    for (int y = 0; y < 14; ++y) {
-        for (int x = 0; x < 16; ++x) {
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 16; ++x)
             glyph += caption.At(x, y) == Sys(COLOR_BTNTEXT) ? 1 : 0;
-        }
-    }
     EXPECT_GT(glyph, 10);
 }
 
@@ -148,11 +144,10 @@ HBITMAP MakeBitmap(int w, int h, int bpp, const std::vector<std::uint32_t>& pixe
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p = pixels[y * w + x];
-            if (bpp == 32) {
+            if (bpp == 32)
                 tmp.At(x, y) = p;
-            } else {
+            else
                 SetPixel(tmp.dc, x, y, RGB(p >> 16, p >> 8, p));
-            }
         }
     }
     // Hand over a copy that is not selected anywhere.

@@ -61,9 +61,9 @@ TEST_F(RegistryTest, OpensSeededKeysIgnoringCase) {
         EXPECT_EQ(RegOpenKeyExW(row.root, row.path, 0, KEY_READ, &key), row.expected)
             << rtl::StringToUtf8(row.path);
         EXPECT_EQ(key != nullptr, row.expected == ERROR_SUCCESS);
-        if (key) {
-            EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
-        }
+        if (!key)
+            continue;
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     }
 }
 

@@ -123,7 +123,8 @@ TEST(OutputDebugStringW, IsVisibleToADeveloperWhoAsksAndSilentOtherwise) {
     const Row rows[] = {{std::nullopt, ""}, {"0", ""}, {"1", "[debug] RdApiHook err1:\n"}};
     for (const Row& row : rows) {
         ScopedEnv setting("LUMORA_DEBUG_OUTPUT", row.setting);
-        const auto result = RunToEnd({WIN_KERNEL_PROBE, "debug", "RdApiHook err1:"}, testsupport::eoMergeErrors);
+        const auto result =
+            RunToEnd({WIN_KERNEL_PROBE, "debug", "RdApiHook err1:"}, testsupport::eoMergeErrors);
         EXPECT_EQ(result.ExitCode, 0);
         EXPECT_EQ(result.Output, row.expected) << row.setting.value_or("unset");
     }

@@ -47,8 +47,8 @@ TEST_F(MessageTest, TimersFireThroughDispatchMessage) {
     contextCalls.clear();
     int context = 0;
     const UINT_PTR windowTimer = SetTimer(w, 5, 100, nullptr);
-    const UINT_PTR threadTimer =
-        SetTimer(nullptr, 0, 100, [](HWND h, UINT, UINT_PTR id, DWORD) { procCalls.emplace_back(id, h); });
+    const UINT_PTR threadTimer = SetTimer(
+        nullptr, 0, 100, [](HWND h, UINT, UINT_PTR id, DWORD) { procCalls.emplace_back(id, h); });
     const UINT_PTR contextTimer = SetTimerWithContext(
         nullptr, 0, 100, [](void* c, UINT, UINT_PTR id, DWORD) { contextCalls.emplace_back(c, id); },
         &context);

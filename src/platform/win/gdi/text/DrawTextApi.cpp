@@ -29,13 +29,11 @@ constexpr int DEFAULT_TAB_CHARACTERS = 8;
 constexpr std::size_t MODIFY_ROOM = 4;
 
 std::size_t LengthOf(LPCWSTR text, int count) {
-    if (count >= 0) {
+    if (count >= 0)
         return static_cast<std::size_t>(count);
-    }
     std::size_t n = 0;
-    while (n <= MAX_TEXT_UNITS && text[n]) {
+    while (n <= MAX_TEXT_UNITS && text[n])
         ++n;
-    }
     return n;
 }
 
@@ -52,9 +50,8 @@ void DrawLine(TextPainter& painter, FontFace& font, int extra, std::u16string_vi
             continue;
         }
         std::size_t end = i;
-        while (end < line.size() && !(tabWidth > 0 && line[end] == u'\t')) {
+        while (end < line.size() && !(tabWidth > 0 && line[end] == u'\t'))
             ++end;
-        }
         const auto run = WithCharacterExtra(font.Shape(line.substr(i, end - i), ShapeMode::smShaped), extra);
         painter.DrawRun(*run, POINT{origin.x + base, origin.y}, color);
         base += run->width;
@@ -66,28 +63,23 @@ void WriteBack(LPWSTR text, std::size_t length, const std::u16string& modified) 
     const std::size_t room = length + MODIFY_ROOM;
     const std::size_t n = std::min(modified.size(), room);
     std::copy_n(modified.begin(), n, text);
-    if (n < room) {
+    if (n < room)
         text[n] = 0;
-    }
 }
 
 } // namespace
 
 int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, DRAWTEXTPARAMS* params) {
-    if (!text || !rect || (params && params->cbSize != sizeof(DRAWTEXTPARAMS))) {
+    if (!text || !rect || (params && params->cbSize != sizeof(DRAWTEXTPARAMS)))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    }
     const std::size_t length = LengthOf(text, count);
-    if (length > MAX_TEXT_UNITS) {
+    if (length > MAX_TEXT_UNITS)
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    }
-    if (params) {
+    if (params)
         params->uiLengthDrawn = 0;
-    }
     TextCall call(dcHandle);
-    if (!call) {
+    if (!call)
         return 0;
-    }
     if (length == 0) {
         if (format & DT_CALCRECT) {
             rect->right = rect->left;
@@ -107,9 +99,8 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
         // would otherwise hold are off.
         tabCharacters = static_cast<int>((format >> 8) & 0xFF);
         format &= ~0xFF00u;
-        if (tabCharacters == 0) {
+        if (tabCharacters == 0)
             tabCharacters = DEFAULT_TAB_CHARACTERS;
-        }
     }
     const LONG leftMargin = params ? params->iLeftMargin : 0;
     const LONG rightMargin = params ? params->iRightMargin : 0;
@@ -134,16 +125,14 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
     } else {
         LONG top = rect->top;
         if (format & DT_SINGLELINE) {
-            if (format & DT_VCENTER) {
+            if (format & DT_VCENTER)
                 top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-            } else if (format & DT_BOTTOM) {
+            else if (format & DT_BOTTOM)
                 top = rect->bottom - lineHeight;
-            }
         }
         std::optional<RECT> clip;
-        if (!(format & DT_NOCLIP)) {
+        if (!(format & DT_NOCLIP))
             clip = dc.LogicalToSurface(*rect);
-        }
         TextPainter painter(dc, font, clip);
         const DcState& state = dc.State();
         const bool prefixOnly = (format & DT_PREFIXONLY) != 0;
@@ -161,23 +150,18 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
                 DrawLine(painter, font, extra, line.text, origin, input.tabWidth, state.textColor);
                 painter.DrawDecorations(origin, line.width, state.textColor);
             }
-            if (!(format & DT_HIDEPREFIX)) {
-                for (const auto& [from, to] : line.prefixes) {
+            if (!(format & DT_HIDEPREFIX))
+                for (const auto& [from, to] : line.prefixes)
                     painter.DrawStroke(origin, from, to, font.UnderlineStroke(), state.textColor);
-                }
-            }
         }
-        if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) {
+        if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
             result = top - rect->top + lineHeight;
-        }
     }
 
-    if (laid.cut && (format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS))) {
+    if (laid.cut && (format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)))
         WriteBack(text, length, laid.modified);
-    }
-    if (params) {
+    if (params)
         params->uiLengthDrawn = static_cast<UINT>(laid.processed);
-    }
     return result;
 }
 

@@ -30,9 +30,8 @@ struct Shown {
 
     // The caller's index where shown unit i starts (prefix included).
     std::size_t RawStart(std::size_t i) const {
-        if (i >= text.size()) {
+        if (i >= text.size())
             return rawLength;
-        }
         return i == 0 ? 0 : rawOf[i - 1] + 1;
     }
 };
@@ -46,9 +45,8 @@ Shown RemovePrefixes(std::u16string_view raw, bool prefixes) {
     for (std::size_t i = 0; i < raw.size(); ++i) {
         bool underline = false;
         if (prefixes && raw[i] == u'&') {
-            if (i + 1 == raw.size()) {
+            if (i + 1 == raw.size())
                 break;
-            }
             ++i;
             underline = raw[i] != u'&';
         }
@@ -88,14 +86,12 @@ std::vector<LONG> DrawTextLayout::Carets(std::u16string_view line, LONG tabWidth
             continue;
         }
         std::size_t end = i;
-        while (end < line.size() && !(tabWidth > 0 && line[end] == u'\t')) {
+        while (end < line.size() && !(tabWidth > 0 && line[end] == u'\t'))
             ++end;
-        }
         const auto run =
             WithCharacterExtra(FFont.Shape(line.substr(i, end - i), ShapeMode::smShaped), FExtra);
-        for (std::size_t k = 0; k < run->carets.size(); ++k) {
+        for (std::size_t k = 0; k < run->carets.size(); ++k)
             carets[i + k] = base + run->carets[k];
-        }
         base += run->width;
         i = end;
     }
@@ -110,12 +106,10 @@ std::size_t DrawTextLayout::FitFrom(std::u16string_view text, std::size_t at, st
     for (;;) {
         const auto carets = Carets(text.substr(at, window), tabWidth);
         std::size_t fit = 0;
-        while (fit < carets.size() && carets[fit] <= width) {
+        while (fit < carets.size() && carets[fit] <= width)
             ++fit;
-        }
-        if (fit < window || window == end - at) {
+        if (fit < window || window == end - at)
             return at + fit;
-        }
         window = std::min(end - at, window * 2);
     }
 }
@@ -158,23 +152,19 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
         const LONG headWidth = keepFrom ? Width(head, in.tabWidth) : 0;
         const LONG dots = Width(ELLIPSIS, 0);
         std::size_t k = body.size();
-        while (k > 0 && headWidth + carets[k - 1] + dots > W) {
+        while (k > 0 && headWidth + carets[k - 1] + dots > W)
             --k;
-        }
         auto fits = [&](std::size_t n) {
             return Width(head + body.substr(0, n) + std::u16string(ELLIPSIS), in.tabWidth) <= W;
         };
         // The caret estimate ignores kerning at the joins; settle on the
         // exact widths.
-        while (k < body.size() && fits(k + 1)) {
+        while (k < body.size() && fits(k + 1))
             ++k;
-        }
-        while (k > 0 && !fits(k)) {
+        while (k > 0 && !fits(k))
             --k;
-        }
-        if (k > 0 && IsHighSurrogate(body[k - 1])) {
+        if (k > 0 && IsHighSurrogate(body[k - 1]))
             --k;
-        }
         const std::size_t at = keepFrom + k;
         const long from = at < line.sourceOf.size() ? line.sourceOf[at] : static_cast<long>(line.end);
         cuts.push_back(Cut{static_cast<std::size_t>(from), toEnd ? text.size() : line.end});
@@ -248,51 +238,43 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
         std::size_t paragraphEnd = text.size();
         if (!singleLine) {
             paragraphEnd = pos;
-            while (paragraphEnd < text.size() && !IsBreak(text[paragraphEnd])) {
+            while (paragraphEnd < text.size() && !IsBreak(text[paragraphEnd]))
                 ++paragraphEnd;
-            }
         }
         std::size_t next = paragraphEnd;
-        if (next < text.size() && text[next] == u'\r' && next + 1 < text.size() && text[next + 1] == u'\n') {
+        if (next < text.size() && text[next] == u'\r' && next + 1 < text.size() && text[next + 1] == u'\n')
             next += 2;
-        } else if (next < text.size()) {
+        else if (next < text.size())
             ++next;
-        }
         std::size_t at = pos;
         do {
             std::size_t end = paragraphEnd;
             std::size_t after = paragraphEnd;
             std::size_t fit = paragraphEnd;
-            if (wrap) {
+            if (wrap)
                 fit = FitFrom(text, at, paragraphEnd, W, in.tabWidth);
-            }
             if (fit < paragraphEnd) {
                 std::size_t space = fit;
-                while (space > at && !IsSpace(text[space])) {
+                while (space > at && !IsSpace(text[space]))
                     --space;
-                }
                 if (space > at) {
                     end = space;
-                    while (end > at && IsSpace(text[end - 1])) {
+                    while (end > at && IsSpace(text[end - 1]))
                         --end;
-                    }
                     after = space;
                 } else if (charBreak) {
                     end = std::max(fit, at + 1);
-                    if (end < paragraphEnd && IsHighSurrogate(text[end - 1]) && end > at + 1) {
+                    if (end < paragraphEnd && IsHighSurrogate(text[end - 1]) && end > at + 1)
                         --end;
-                    }
                     after = end;
                 } else {
                     end = at;
-                    while (end < paragraphEnd && !IsSpace(text[end])) {
+                    while (end < paragraphEnd && !IsSpace(text[end]))
                         ++end;
-                    }
                     after = end;
                 }
-                while (after < paragraphEnd && IsSpace(text[after])) {
+                while (after < paragraphEnd && IsSpace(text[after]))
                     ++after;
-                }
             }
             const bool moreText = after < paragraphEnd || next < text.size();
             const bool last = drafts.size() + 1 == maxLines && moreText;
@@ -311,9 +293,8 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
             // ellipses cut it; the end ellipsis only when it ends the text,
             // and leaves it clipped elsewhere.
             const bool endsText = (format & DT_END_ELLIPSIS) && !moreText;
-            if (overflowing && (!wrap || endsText || (format & (DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)))) {
+            if (overflowing && (!wrap || endsText || (format & (DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS))))
                 applyEllipsis(line, lineEllipsis, false);
-            }
             drafts.push_back(std::move(line));
             if (last) {
                 result.processed = shown.RawStart(after < paragraphEnd ? after : next);
@@ -332,9 +313,8 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
         line.x = (format & DT_CENTER) ? (W - line.width) / 2 : (format & DT_RIGHT) ? W - line.width : 0;
         for (std::size_t j = 0; j < draft.text.size(); ++j) {
             const long source = draft.sourceOf[j];
-            if (source >= 0 && shown.prefixed[static_cast<std::size_t>(source)]) {
+            if (source >= 0 && shown.prefixed[static_cast<std::size_t>(source)])
                 line.prefixes.emplace_back(j == 0 ? 0 : carets[j - 1], carets[j]);
-            }
         }
         line.text = std::move(draft.text);
         result.widest = std::max(result.widest, line.width);
@@ -345,9 +325,8 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
         std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.from < b.from; });
         std::size_t from = 0;
         for (const Cut& cut : cuts) {
-            if (cut.from < from) {
+            if (cut.from < from)
                 continue;
-            }
             result.modified.append(
                 in.text.substr(shown.RawStart(from), shown.RawStart(cut.from) - shown.RawStart(from)));
             result.modified.append(ELLIPSIS);

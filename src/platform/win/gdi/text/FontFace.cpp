@@ -27,9 +27,8 @@ constexpr std::size_t REALISED_FONTS_KEPT = 128;
 constexpr FT_Fixed OBLIQUE_SHEAR = 0x0366A;
 
 LONG RoundDiv(LONGLONG numerator, LONGLONG denominator) {
-    if (denominator == 0) {
+    if (denominator == 0)
         return 0;
-    }
     const double value = static_cast<double>(numerator) / static_cast<double>(denominator);
     return static_cast<LONG>(std::lround(value));
 }
@@ -45,11 +44,10 @@ LOGFONTW NormalisedKey(const LOGFONTW& logFont) {
     bool ended = false;
     for (WCHAR& c : key.lfFaceName) {
         ended = ended || c == 0;
-        if (ended) {
+        if (ended)
             c = 0;
-        } else if (c >= u'A' && c <= u'Z') {
+        else if (c >= u'A' && c <= u'Z')
             c = static_cast<WCHAR>(c - u'A' + u'a');
-        }
     }
     key.lfFaceName[LF_FACESIZE - 1] = 0;
     return key;
@@ -96,9 +94,8 @@ std::pair<char16_t, char16_t> CharRange(FT_Face face) {
     FT_UInt glyph = 0;
     FT_ULong first = FT_Get_First_Char(face, &glyph);
     FT_ULong last = first;
-    for (FT_ULong c = first; glyph != 0 && c <= 0xFFFF; c = FT_Get_Next_Char(face, c, &glyph)) {
+    for (FT_ULong c = first; glyph != 0 && c <= 0xFFFF; c = FT_Get_Next_Char(face, c, &glyph))
         last = c;
-    }
     return {static_cast<char16_t>(std::min<FT_ULong>(first, 0xFFFF)),
             static_cast<char16_t>(std::min<FT_ULong>(last, 0xFFFF))};
 }
@@ -106,9 +103,8 @@ std::pair<char16_t, char16_t> CharRange(FT_Face face) {
 // Decodes one code point at `i` (advancing it); a lone surrogate is U+FFFD.
 char32_t NextCodePoint(std::u16string_view text, std::size_t& i) {
     const char32_t c = text[i++];
-    if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
         return 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
-    }
     return (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
 }
 
@@ -120,9 +116,8 @@ void FillCarets(ShapedRun& run, const std::vector<LONG>& clusterAdvance,
     LONG pen = 0;
     for (std::size_t i = 0; i < count;) {
         std::size_t end = i + 1;
-        while (end < count && !clusterStart[end]) {
+        while (end < count && !clusterStart[end])
             ++end;
-        }
         const LONGLONG total = clusterAdvance[i];
         const LONGLONG units = static_cast<LONGLONG>(end - i);
         for (std::size_t u = i; u < end; ++u) {
@@ -153,15 +148,12 @@ FontFace::FontFace(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)), FGlyphs
 
 FontFace::~FontFace() {
     FontLibrary::Instance().WithLibraryLock([this] {
-        if (FImpl->buffer) {
+        if (FImpl->buffer)
             hb_buffer_destroy(FImpl->buffer);
-        }
-        if (FImpl->hbFont) {
+        if (FImpl->hbFont)
             hb_font_destroy(FImpl->hbFont);
-        }
-        if (FImpl->face) {
+        if (FImpl->face)
             FT_Done_Face(FImpl->face);
-        }
     });
 }
 
@@ -179,18 +171,16 @@ std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONTW& logFont) {
             realised.clear();
             generation = current;
         }
-        if (auto found = realised.find(key); found != realised.end()) {
+        if (auto found = realised.find(key); found != realised.end())
             return found->second;
-        }
     }
     // Realising takes a while; two threads may race to realise the same
     // font, and the second result simply replaces the first.
     auto face = Create(logFont);
     std::lock_guard guard(lock);
     if (current == generation) {
-        if (realised.size() >= REALISED_FONTS_KEPT) {
+        if (realised.size() >= REALISED_FONTS_KEPT)
             realised.clear();
-        }
         realised[key] = face;
     }
     return face;
@@ -199,28 +189,24 @@ std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONTW& logFont) {
 std::shared_ptr<FontFace> FontFace::Create(const LOGFONTW& logFont) {
     const LONG requested = logFont.lfHeight == 0 ? -DEFAULT_FONT_PIXEL_SIZE : logFont.lfHeight;
     if (requested < -MAX_FONT_PIXEL_SIZE || requested > MAX_FONT_PIXEL_SIZE ||
-        std::abs(logFont.lfWidth) > MAX_FONT_PIXEL_SIZE) {
+        std::abs(logFont.lfWidth) > MAX_FONT_PIXEL_SIZE)
         return nullptr;
-    }
     auto& library = FontLibrary::Instance();
     auto source = library.Resolve(logFont);
-    if (!source) {
+    if (!source)
         return nullptr;
-    }
     auto impl = std::make_unique<Impl>();
     impl->source = std::move(*source);
     impl->face = library.OpenFace(impl->source);
-    if (!impl->face) {
+    if (!impl->face)
         return nullptr;
-    }
     FT_Face face = impl->face;
     std::shared_ptr<FontFace> font(new FontFace(std::move(impl)));
     font->FLogFont = logFont;
     Impl& d = *font->FImpl;
 
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
         FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
-    }
     const WindowsMetrics wm = ReadWindowsMetrics(face);
     const LONG upem = face->units_per_EM;
     const LONG cell = wm.ascent + wm.descent;
@@ -244,9 +230,8 @@ std::shared_ptr<FontFace> FontFace::Create(const LOGFONTW& logFont) {
             std::clamp<FT_F26Dot6>(RoundDiv(LONGLONG{std::abs(logFont.lfWidth)} * 64 * upem, wm.averageWidth),
                                    64, MAX_FONT_PIXEL_SIZE * 64);
     }
-    if (FT_Set_Char_Size(face, xem26, em26, 72, 72) != 0) {
+    if (FT_Set_Char_Size(face, xem26, em26, 72, 72) != 0)
         return nullptr;
-    }
 
     font->FAntialiased = logFont.lfQuality != NONANTIALIASED_QUALITY;
     d.loadFlags = FT_LOAD_NO_BITMAP | (font->FAntialiased ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO);
@@ -270,9 +255,8 @@ std::shared_ptr<FontFace> FontFace::Create(const LOGFONTW& logFont) {
 
     d.hbFont = hb_ft_font_create(face, nullptr);
     d.buffer = hb_buffer_create();
-    if (!d.hbFont || !hb_buffer_allocation_successful(d.buffer)) {
+    if (!d.hbFont || !hb_buffer_allocation_successful(d.buffer))
         return nullptr;
-    }
     hb_ft_font_set_load_flags(d.hbFont, d.loadFlags);
 
     const double xScale = static_cast<double>(xem26) / 64.0 / upem;
@@ -284,9 +268,8 @@ std::shared_ptr<FontFace> FontFace::Create(const LOGFONTW& logFont) {
     tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - Px26(em26));
     tm.tmExternalLeading = static_cast<LONG>(std::lround(wm.lineGap * yScale));
     tm.tmAveCharWidth = static_cast<LONG>(std::lround(wm.averageWidth * xScale));
-    if (tm.tmAveCharWidth <= 0) {
+    if (tm.tmAveCharWidth <= 0)
         tm.tmAveCharWidth = std::max<LONG>(1, Px26(xem26) / 2);
-    }
     tm.tmMaxCharWidth = static_cast<LONG>(std::lround(face->max_advance_width * xScale)) + d.boldExtra;
     tm.tmWeight = weight;
     tm.tmOverhang = 0;
@@ -330,27 +313,23 @@ std::shared_ptr<const ShapedRun> FontFace::Shape(std::u16string_view text, Shape
     auto& kept = FShapedRuns[static_cast<int>(mode)];
     const bool keep = text.size() <= SHAPED_RUN_MAX_UNITS;
     if (keep) {
-        if (auto found = kept.find(std::u16string(text)); found != kept.end()) {
+        if (auto found = kept.find(std::u16string(text)); found != kept.end())
             return found->second;
-        }
     }
     std::shared_ptr<const ShapedRun> run = ShapeLocked(text, mode);
     if (keep) {
-        if (kept.size() >= SHAPED_RUNS_KEPT) {
+        if (kept.size() >= SHAPED_RUNS_KEPT)
             kept.clear();
-        }
         kept.emplace(std::u16string(text), run);
     }
     return run;
 }
 
 std::shared_ptr<ShapedRun> FontFace::ShapeLocked(std::u16string_view text, ShapeMode mode) {
-    if (text.empty()) {
+    if (text.empty())
         return std::make_shared<ShapedRun>();
-    }
-    if (mode == ShapeMode::smShaped && !FImpl->source.symbol) {
+    if (mode == ShapeMode::smShaped && !FImpl->source.symbol)
         return ShapeWithHarfBuzz(text);
-    }
     return ShapeNominal(text, mode);
 }
 
@@ -383,9 +362,8 @@ std::shared_ptr<ShapedRun> FontFace::ShapeWithHarfBuzz(std::u16string_view text)
         if (invisible) {
             advance = 0;
         } else {
-            if (advance != 0) {
+            if (advance != 0)
                 advance += FImpl->boldExtra;
-            }
             run->glyphs.push_back(ShapedGlyph{infos[i].codepoint, pen + Px26(positions[i].x_offset),
                                               -Px26(positions[i].y_offset), cluster});
         }
@@ -414,9 +392,8 @@ std::shared_ptr<ShapedRun> FontFace::ShapeNominal(std::u16string_view text, Shap
             invisible = glyph == 0 && c < 0x20;
         }
         const LONG advance = invisible ? 0 : AdvanceLocked(glyph);
-        if (!invisible) {
+        if (!invisible)
             run->glyphs.push_back(ShapedGlyph{glyph, pen, 0, static_cast<std::uint32_t>(start)});
-        }
         clusterStart[start] = 1;
         clusterAdvance[start] = advance;
         pen += advance;
@@ -429,17 +406,15 @@ std::uint32_t FontFace::CharIndexLocked(char32_t c) const {
     FT_Face face = FImpl->face;
     std::uint32_t glyph = FT_Get_Char_Index(face, c);
     // Symbol fonts with a Windows symbol map keep their characters at F0xx.
-    if (glyph == 0 && c < 0x100 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL) {
+    if (glyph == 0 && c < 0x100 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
         glyph = FT_Get_Char_Index(face, 0xF000 + c);
-    }
     return glyph;
 }
 
 LONG FontFace::AdvanceLocked(std::uint32_t glyph) const {
     FT_Fixed advance = 0;
-    if (FT_Get_Advance(FImpl->face, glyph, FImpl->loadFlags, &advance) != 0) {
+    if (FT_Get_Advance(FImpl->face, glyph, FImpl->loadFlags, &advance) != 0)
         return 0;
-    }
     const LONG pixels = static_cast<LONG>((advance + 0x8000) >> 16);
     return pixels != 0 ? pixels + FImpl->boldExtra : 0;
 }
@@ -448,26 +423,22 @@ std::vector<std::shared_ptr<const GlyphBitmap>> FontFace::Glyphs(const ShapedRun
     std::vector<std::shared_ptr<const GlyphBitmap>> out;
     out.reserve(run.glyphs.size());
     std::lock_guard guard(FLock);
-    for (const ShapedGlyph& g : run.glyphs) {
+    for (const ShapedGlyph& g : run.glyphs)
         out.push_back(GlyphLocked(g.index));
-    }
     return out;
 }
 
 std::shared_ptr<const GlyphBitmap> FontFace::GlyphLocked(std::uint32_t glyph) {
-    if (auto found = FGlyphs.Find(glyph)) {
+    if (auto found = FGlyphs.Find(glyph))
         return found;
-    }
     auto bitmap = std::make_shared<GlyphBitmap>();
     FT_Face face = FImpl->face;
     if (FT_Load_Glyph(face, glyph, FImpl->loadFlags) == 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_GlyphSlot slot = face->glyph;
-        if (FImpl->boldStrength) {
+        if (FImpl->boldStrength)
             FT_Outline_EmboldenXY(&slot->outline, FImpl->boldStrength, 0);
-        }
-        if (FImpl->transformed) {
+        if (FImpl->transformed)
             FT_Outline_Transform(&slot->outline, &FImpl->matrix);
-        }
         if (FT_Render_Glyph(slot, FAntialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
             const FT_Bitmap& b = slot->bitmap;
             bitmap->left = slot->bitmap_left;
@@ -478,13 +449,11 @@ std::shared_ptr<const GlyphBitmap> FontFace::GlyphLocked(std::uint32_t glyph) {
             for (unsigned int y = 0; y < b.rows; ++y) {
                 const unsigned char* row = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
                 std::uint8_t* out = bitmap->coverage.data() + static_cast<std::size_t>(y) * b.width;
-                if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
-                    for (unsigned int x = 0; x < b.width; ++x) {
+                if (b.pixel_mode == FT_PIXEL_MODE_MONO)
+                    for (unsigned int x = 0; x < b.width; ++x)
                         out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-                    }
-                } else if (b.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                else if (b.pixel_mode == FT_PIXEL_MODE_GRAY)
                     std::memcpy(out, row, b.width);
-                }
             }
         }
     }

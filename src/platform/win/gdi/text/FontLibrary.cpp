@@ -16,19 +16,16 @@ namespace {
 constexpr std::streamoff MAX_FONT_FILE_BYTES = 64 << 20;
 
 std::u16string Lowered(std::u16string s) {
-    for (char16_t& c : s) {
-        if (c >= u'A' && c <= u'Z') {
+    for (char16_t& c : s)
+        if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-    }
     return s;
 }
 
 std::u16string FaceNameOf(const LOGFONTW& logFont) {
     std::u16string name;
-    for (int i = 0; i < LF_FACESIZE && logFont.lfFaceName[i]; ++i) {
+    for (int i = 0; i < LF_FACESIZE && logFont.lfFaceName[i]; ++i)
         name.push_back(logFont.lfFaceName[i]);
-    }
     return name;
 }
 
@@ -38,11 +35,10 @@ std::string Utf8Of(const std::u16string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+        else if (c >= 0xD800 && c <= 0xDFFF)
             c = 0xFFFD;
-        }
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
         } else if (c < 0x800) {
@@ -71,9 +67,8 @@ FcConfig* Config() {
         Holder(const Holder&) = delete;
         Holder& operator=(const Holder&) = delete;
         ~Holder() {
-            if (config) {
+            if (config)
                 FcConfigDestroy(config);
-            }
         }
     };
     static Holder holder;
@@ -89,9 +84,8 @@ FontLibrary& FontLibrary::Instance() {
 }
 
 FontLibrary::FontLibrary() {
-    if (FT_Init_FreeType(&FLibrary) != 0) {
+    if (FT_Init_FreeType(&FLibrary) != 0)
         FLibrary = nullptr;
-    }
 }
 
 FaceKind FontLibrary::ClassifyFace(const std::u16string& faceName, BYTE charSet) {
@@ -107,15 +101,12 @@ FaceKind FontLibrary::ClassifyFace(const std::u16string& faceName, BYTE charSet)
     static const std::u16string monoFaces[] = {u"courier",  u"courier new",    u"fixedsys",
                                                u"terminal", u"lucida console", u"consolas"};
     const std::u16string name = Lowered(faceName);
-    if (name == u"symbol" || (charSet == SYMBOL_CHARSET && name.empty())) {
+    if (name == u"symbol" || (charSet == SYMBOL_CHARSET && name.empty()))
         return FaceKind::fkSymbol;
-    }
-    if (std::find(std::begin(uiFaces), std::end(uiFaces), name) != std::end(uiFaces)) {
+    if (std::find(std::begin(uiFaces), std::end(uiFaces), name) != std::end(uiFaces))
         return FaceKind::fkUi;
-    }
-    if (std::find(std::begin(monoFaces), std::end(monoFaces), name) != std::end(monoFaces)) {
+    if (std::find(std::begin(monoFaces), std::end(monoFaces), name) != std::end(monoFaces))
         return FaceKind::fkMono;
-    }
     return FaceKind::fkNamed;
 }
 
@@ -128,9 +119,8 @@ std::optional<FontSource> FontLibrary::Resolve(const LOGFONTW& logFont) {
 
     std::lock_guard lock(FLock);
     const std::string& pinned = symbol ? FPinned.symbol : FPinned.ui;
-    if (!pinned.empty()) {
+    if (!pinned.empty())
         return FromPath(pinned, 0, symbol);
-    }
     std::string family;
     switch (kind) {
     case FaceKind::fkUi:
@@ -146,9 +136,8 @@ std::optional<FontSource> FontLibrary::Resolve(const LOGFONTW& logFont) {
         family = Utf8Of(face);
         break;
     }
-    if (auto source = MatchFamily(family, weight, italic, symbol)) {
+    if (auto source = MatchFamily(family, weight, italic, symbol))
         return source;
-    }
     // A face that cannot be loaded falls back to the UI family.
     return symbol || kind == FaceKind::fkUi ? std::nullopt
                                             : MatchFamily(UI_FONT_FAMILY, weight, italic, false);
@@ -185,39 +174,33 @@ std::optional<FontSource> FontLibrary::MatchFamily(const std::string& family, LO
         }
         found = FMatches.emplace(key, std::move(match)).first;
     }
-    if (found->second.first.empty()) {
+    if (found->second.first.empty())
         return std::nullopt;
-    }
     return FromPath(found->second.first, found->second.second, symbol);
 }
 
 std::optional<FontSource> FontLibrary::FromPath(const std::string& path, int index, bool symbol) {
     auto file = LoadFile(path);
-    if (!file) {
+    if (!file)
         return std::nullopt;
-    }
     return FontSource{std::move(file), index, symbol};
 }
 
 std::shared_ptr<const FontFileData> FontLibrary::LoadFile(const std::string& path) {
-    if (auto found = FFiles.find(path); found != FFiles.end()) {
+    if (auto found = FFiles.find(path); found != FFiles.end())
         return found->second;
-    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    if (!in)
         return nullptr;
-    }
     const std::streamoff size = in.tellg();
-    if (size <= 0 || size > MAX_FONT_FILE_BYTES) {
+    if (size <= 0 || size > MAX_FONT_FILE_BYTES)
         return nullptr;
-    }
     auto data = std::make_shared<FontFileData>();
     data->path = path;
     data->bytes.resize(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data->bytes.data()), size)) {
+    if (!in.read(reinterpret_cast<char*>(data->bytes.data()), size))
         return nullptr;
-    }
     FFiles.emplace(path, data);
     return data;
 }
@@ -235,14 +218,12 @@ std::uint64_t FontLibrary::Generation() const {
 
 FT_FaceRec_* FontLibrary::OpenFace(const FontSource& source) {
     std::lock_guard lock(FLibraryLock);
-    if (!FLibrary || !source.file) {
+    if (!FLibrary || !source.file)
         return nullptr;
-    }
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(FLibrary, source.file->bytes.data(),
-                           static_cast<FT_Long>(source.file->bytes.size()), source.index, &face) != 0) {
+                           static_cast<FT_Long>(source.file->bytes.size()), source.index, &face) != 0)
         return nullptr;
-    }
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         FT_Done_Face(face);
         return nullptr;

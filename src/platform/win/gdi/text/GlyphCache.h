@@ -41,9 +41,8 @@ public:
     // a full cache starts over.
     void Add(std::uint32_t glyph, std::shared_ptr<const GlyphBitmap> bitmap) {
         const std::size_t bytes = bitmap->Bytes();
-        if (bytes > FBudget / 2) {
+        if (bytes > FBudget / 2)
             return;
-        }
         if (FBytes + bytes > FBudget) {
             FGlyphs.clear();
             FBytes = 0;

@@ -31,17 +31,15 @@ std::shared_ptr<const ShapedRun> ShapeForDc(TextCall& call, LPCWSTR text, UINT c
                            : dx                        ? ShapeMode::smNominal
                                                        : ShapeMode::smShaped;
     auto run = call.Font().Shape(view, mode);
-    if (dx) {
+    if (dx)
         return WithAdvances(*run, dx, (options & ETO_PDY) != 0);
-    }
     return WithCharacterExtra(std::move(run), call.Dc().State().textCharacterExtra);
 }
 
 // A logical point moved `along` the baseline and `across` it (downwards).
 POINT Offset(POINT p, const FontFace& font, LONG along, LONG across) {
-    if (!font.Rotated()) {
+    if (!font.Rotated())
         return POINT{p.x + along, p.y + across};
-    }
     const double c = std::cos(font.Angle());
     const double s = std::sin(font.Angle());
     return POINT{p.x + static_cast<LONG>(std::lround(along * c + across * s)),
@@ -51,25 +49,21 @@ POINT Offset(POINT p, const FontFace& font, LONG along, LONG across) {
 } // namespace
 
 BOOL GetTextMetricsW(HDC dcHandle, TEXTMETRICW* metrics) {
-    if (!metrics) {
+    if (!metrics)
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    }
     TextCall call(dcHandle);
-    if (!call) {
+    if (!call)
         return 0;
-    }
     *metrics = call.Font().Metrics();
     return 1;
 }
 
 BOOL GetTextExtentPoint32W(HDC dcHandle, LPCWSTR text, int count, SIZE* size) {
-    if (!size || !ValidText(text, count)) {
+    if (!size || !ValidText(text, count))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    }
     TextCall call(dcHandle);
-    if (!call) {
+    if (!call)
         return 0;
-    }
     const auto run = ShapeForDc(call, text, static_cast<UINT>(count), 0, nullptr);
     *size = SIZE{run->width, call.Font().Metrics().tmHeight};
     return 1;
@@ -77,53 +71,43 @@ BOOL GetTextExtentPoint32W(HDC dcHandle, LPCWSTR text, int count, SIZE* size) {
 
 BOOL GetTextExtentExPointW(HDC dcHandle, LPCWSTR text, int count, int maxExtent, INT* fit, INT* dx,
                            SIZE* size) {
-    if (!ValidText(text, count)) {
+    if (!ValidText(text, count))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    }
     TextCall call(dcHandle);
-    if (!call) {
+    if (!call)
         return 0;
-    }
     const auto run = ShapeForDc(call, text, static_cast<UINT>(count), 0, nullptr);
     if (fit) {
         INT n = 0;
-        while (n < count && run->carets[static_cast<std::size_t>(n)] <= maxExtent) {
+        while (n < count && run->carets[static_cast<std::size_t>(n)] <= maxExtent)
             ++n;
-        }
         *fit = n;
     }
-    if (dx) {
+    if (dx)
         std::copy(run->carets.begin(), run->carets.end(), dx);
-    }
-    if (size) {
+    if (size)
         *size = SIZE{run->width, call.Font().Metrics().tmHeight};
-    }
     return 1;
 }
 
 BOOL GetCharABCWidthsW(HDC dcHandle, UINT first, UINT last, ABC* widths) {
-    if (!widths || last < first || last > 0x10FFFF) {
+    if (!widths || last < first || last > 0x10FFFF)
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    }
     TextCall call(dcHandle);
-    if (!call) {
+    if (!call)
         return 0;
-    }
-    for (UINT c = first; c <= last; ++c) {
+    for (UINT c = first; c <= last; ++c)
         widths[c - first] = call.Font().CharAbc(c).value_or(ABC{});
-    }
     return 1;
 }
 
 BOOL ExtTextOutW(HDC dcHandle, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                  const INT* dx) {
-    if (!ValidText(text, count)) {
+    if (!ValidText(text, count))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    }
     TextCall call(dcHandle);
-    if (!call) {
+    if (!call)
         return 0;
-    }
     DeviceContext& dc = call.Dc();
     FontFace& font = call.Font();
     DcState& state = dc.State();
@@ -143,13 +127,11 @@ BOOL ExtTextOutW(HDC dcHandle, int x, int y, UINT options, const RECT* rect, LPC
     const POINT origin = dc.LogicalToSurface(logicalOrigin.x, logicalOrigin.y);
 
     std::optional<RECT> clip;
-    if ((options & ETO_CLIPPED) && rect) {
+    if ((options & ETO_CLIPPED) && rect)
         clip = dc.LogicalToSurface(*rect);
-    }
     TextPainter painter(dc, font, clip);
-    if ((options & ETO_OPAQUE) && rect) {
+    if ((options & ETO_OPAQUE) && rect)
         painter.Fill(dc.LogicalToSurface(*rect), state.bkColor);
-    }
     if (state.bkMode == OPAQUE && !font.Rotated() && run->width > 0) {
         painter.Fill(RECT{origin.x, origin.y - tm.tmAscent, origin.x + run->width, origin.y + tm.tmDescent},
                      state.bkColor);
@@ -157,16 +139,14 @@ BOOL ExtTextOutW(HDC dcHandle, int x, int y, UINT options, const RECT* rect, LPC
     painter.DrawRun(*run, origin, state.textColor);
     painter.DrawDecorations(origin, run->width, state.textColor);
 
-    if (updateCp && (align & TA_CENTER) != TA_CENTER) {
+    if (updateCp && (align & TA_CENTER) != TA_CENTER)
         state.position = Offset(reference, font, (align & TA_RIGHT) ? -run->width : run->width, 0);
-    }
     return 1;
 }
 
 BOOL TextOutW(HDC dcHandle, int x, int y, LPCWSTR text, int count) {
-    if (!ValidText(text, count)) {
+    if (!ValidText(text, count))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    }
     return ExtTextOutW(dcHandle, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
 }
 

@@ -43,15 +43,13 @@ TextPainter::TextPainter(DeviceContext& dc, FontFace& font, std::optional<RECT> 
 void TextPainter::Fill(const RECT& surfaceRect, COLORREF color) {
     const DibView& dib = FDc.Surface();
     const DWORD pixel = FDc.PixelOf(color & 0xFFFFFF);
-    for (const RECT& r : FVisible.ClipRects(RectNormalized(surfaceRect))) {
+    for (const RECT& r : FVisible.ClipRects(RectNormalized(surfaceRect)))
         dib.ops->SolidRect(dib, r, 0, pixel);
-    }
 }
 
 void TextPainter::DrawRun(const ShapedRun& run, POINT origin, COLORREF color) {
-    if (run.glyphs.empty() || FVisible.IsEmpty()) {
+    if (run.glyphs.empty() || FVisible.IsEmpty())
         return;
-    }
     const RECT& box = FVisible.Box();
     const TEXTMETRICW& tm = FFont.Metrics();
     // Glyphs far outside the visible area are skipped before they are
@@ -73,18 +71,16 @@ void TextPainter::DrawRun(const ShapedRun& run, POINT origin, COLORREF color) {
             at.y = origin.y + static_cast<LONG>(std::lround(g.x * uy + g.y * ux));
         }
         if (at.x < box.left - reach || at.x > box.right + reach || at.y < box.top - reach ||
-            at.y > box.bottom + reach) {
+            at.y > box.bottom + reach)
             continue;
-        }
         visible.glyphs.push_back(g);
         origins.push_back(at);
     }
     const auto bitmaps = FFont.Glyphs(visible);
     for (std::size_t i = 0; i < bitmaps.size(); ++i) {
         const GlyphBitmap& glyph = *bitmaps[i];
-        if (glyph.width > 0 && glyph.height > 0) {
+        if (glyph.width > 0 && glyph.height > 0)
             BlendGlyph(glyph, origins[i].x + glyph.left, origins[i].y + glyph.top, color, pixel);
-        }
     }
 }
 
@@ -92,14 +88,12 @@ void TextPainter::BlendGlyph(const GlyphBitmap& glyph, LONG left, LONG top, COLO
     const RECT area{left, top, left + glyph.width, top + glyph.height};
     if (FVisible.Rects().size() == 1) {
         const RECT part = RectIntersection(area, FVisible.Rects().front());
-        if (!RectIsEmpty(part)) {
+        if (!RectIsEmpty(part))
             BlendRect(glyph, left, top, part, color, pixel);
-        }
         return;
     }
-    for (const RECT& part : FVisible.ClipRects(area)) {
+    for (const RECT& part : FVisible.ClipRects(area))
         BlendRect(glyph, left, top, part, color, pixel);
-    }
 }
 
 void TextPainter::BlendRect(const GlyphBitmap& glyph, LONG left, LONG top, const RECT& part, COLORREF color,
@@ -115,11 +109,10 @@ void TextPainter::BlendRect(const GlyphBitmap& glyph, LONG left, LONG top, const
             DWORD* out = dib.Row32(y) + part.left;
             for (LONG i = 0; i < count; ++i) {
                 const DWORD c = coverage[i];
-                if (c == 255) {
+                if (c == 255)
                     out[i] = pixel;
-                } else if (c != 0) {
+                else if (c != 0)
                     out[i] = BlendRgb(rgb, out[i], c);
-                }
             }
         } else if (dib.bitsPerPixel >= 16) {
             row.resize(static_cast<std::size_t>(count));
@@ -133,11 +126,9 @@ void TextPainter::BlendRect(const GlyphBitmap& glyph, LONG left, LONG top, const
             }
             dib.ops->WriteRow(dib, part.left, y, count, row.data());
         } else {
-            for (LONG i = 0; i < count; ++i) {
-                if (coverage[i] >= 128) {
+            for (LONG i = 0; i < count; ++i)
+                if (coverage[i] >= 128)
                     dib.ops->MaskPixel(dib, part.left + i, y, 0, pixel);
-                }
-            }
         }
     }
 }
@@ -153,12 +144,10 @@ void TextPainter::DrawStroke(POINT origin, LONG from, LONG to, TextStroke stroke
 }
 
 void TextPainter::DrawDecorations(POINT origin, LONG width, COLORREF color) {
-    if (FFont.Underlined()) {
+    if (FFont.Underlined())
         DrawStroke(origin, 0, width, FFont.UnderlineStroke(), color);
-    }
-    if (FFont.StruckOut()) {
+    if (FFont.StruckOut())
         DrawStroke(origin, 0, width, FFont.StrikeOutStroke(), color);
-    }
 }
 
 } // namespace win::text

@@ -8,16 +8,13 @@ std::shared_ptr<FontFace> FontOf(const DeviceContext& dc) {
 }
 
 std::shared_ptr<const ShapedRun> WithCharacterExtra(std::shared_ptr<const ShapedRun> run, int extra) {
-    if (extra == 0 || run->carets.empty()) {
+    if (extra == 0 || run->carets.empty())
         return run;
-    }
     auto spaced = std::make_shared<ShapedRun>(*run);
-    for (ShapedGlyph& g : spaced->glyphs) {
+    for (ShapedGlyph& g : spaced->glyphs)
         g.x += extra * static_cast<LONG>(g.cluster);
-    }
-    for (std::size_t i = 0; i < spaced->carets.size(); ++i) {
+    for (std::size_t i = 0; i < spaced->carets.size(); ++i)
         spaced->carets[i] += extra * static_cast<LONG>(i + 1);
-    }
     spaced->width = spaced->carets.back();
     return spaced;
 }

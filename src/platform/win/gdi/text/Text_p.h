@@ -30,9 +30,8 @@ public:
     explicit TextCall(HDC handle) : FDc(handle) {
         if (FDc) {
             FFont = FontOf(*FDc);
-            if (!FFont) {
+            if (!FFont)
                 SetLastError(ERROR_INVALID_HANDLE);
-            }
         }
     }
     explicit operator bool() const { return FFont != nullptr; }
