@@ -65,7 +65,7 @@ Code RestoreMethodCode(TMethodCode code) noexcept {
 } // namespace detail
 
 template <typename R, typename... Args>
-[[nodiscard]] TMethod ToMethod(const TEvent<R(Args...)>& event) {
+[[nodiscard]] TMethod ToMethod(const TMethodEvent<R(Args...)>& event) {
     if (!event.CodeAddress())
         return {event.Data(), nullptr, nullptr};
     return {event.Data(), detail::EraseMethodCode(event.CodeAddress()), MethodSignatureOf<R(Args...)>()};
@@ -74,7 +74,7 @@ template <typename R, typename... Args>
 // The event for a method of the same signature; an empty method gives an
 // empty event and any other signature raises EPropertyConvertError.
 template <typename Signature>
-[[nodiscard]] TEvent<Signature> ToEvent(const TMethod& method);
+[[nodiscard]] TMethodEvent<Signature> ToEvent(const TMethod& method);
 
 // The generic value of a property: ordinals (integers, characters,
 // enumerations, sets as bit masks, 64-bit integers) as int64, floating point
@@ -230,7 +230,7 @@ void SetMethodProp(TObject* instance, StringView name, const TMethod& value);
 // published by the class of its object.
 [[nodiscard]] String MethodName(const TMethod& method);
 template <typename Signature>
-[[nodiscard]] String MethodName(const TEvent<Signature>& event) {
+[[nodiscard]] String MethodName(const TMethodEvent<Signature>& event) {
     return MethodName(ToMethod(event));
 }
 
@@ -246,7 +246,7 @@ namespace detail {
 template <typename T>
 inline constexpr bool IsEvent = false;
 template <typename Signature>
-inline constexpr bool IsEvent<TEvent<Signature>> = true;
+inline constexpr bool IsEvent<TMethodEvent<Signature>> = true;
 
 template <typename T>
 constexpr bool IsOrdinalType() {
@@ -474,13 +474,13 @@ void CheckNewName(const TPublishedInfo& info, TClass cls, StringView name);
 } // namespace detail
 
 template <typename Signature>
-TEvent<Signature> ToEvent(const TMethod& method) {
+TMethodEvent<Signature> ToEvent(const TMethod& method) {
     if (!method.Code)
-        return TEvent<Signature>();
+        return TMethodEvent<Signature>();
     if (method.Signature != MethodSignatureOf<Signature>())
         detail::RaiseInvalidMethod();
-    using Code = typename TEvent<Signature>::Code;
-    return TEvent<Signature>(method.Data, detail::RestoreMethodCode<Code>(method.Code));
+    using Code = typename TMethodEvent<Signature>::Code;
+    return TMethodEvent<Signature>(method.Data, detail::RestoreMethodCode<Code>(method.Code));
 }
 
 // Refines the property just declared: default, stored test, type.

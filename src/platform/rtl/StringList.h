@@ -3,7 +3,7 @@
 // The class library's concrete string list: optional sorting with a
 // duplicates policy, binary search, owned objects and change events.
 
-#include "platform/rtl/Event.h"
+#include "platform/rtl/MethodEvent.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Types.h"
 

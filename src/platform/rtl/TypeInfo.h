@@ -10,8 +10,8 @@
 // its values, or name an existing one with RTL_ENUM_INFO in its namespace.
 // Values are consecutive from 0, as in the class library.
 
-#include "platform/rtl/Event.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/MethodEvent.h"
 #include "platform/rtl/Set.h"
 #include "platform/rtl/String.h"
 
@@ -262,7 +262,7 @@ struct TTypeInfoOf<T*> {
 };
 
 template <typename Signature>
-struct TTypeInfoOf<TEvent<Signature>> {
+struct TTypeInfoOf<TMethodEvent<Signature>> {
     static const TTypeInfo* Get() {
         static const TTypeInfo info{
             .Kind = tkMethod, .Name = "TMethod", .MethodSignature = MethodSignatureOf<Signature>()};

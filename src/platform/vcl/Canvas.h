@@ -6,7 +6,7 @@
 // by the Changing and Changed notifications. Lock serialises use of the
 // canvas between threads; the font, pen and brush share that lock.
 
-#include "platform/rtl/Event.h"
+#include "platform/rtl/MethodEvent.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/vcl/GraphicsTypes.h"
 

@@ -13,4 +13,6 @@ TColor OriginalColorToRGB(TColor color) {
     return color;
 }
 
+rtl::TRoutineSlot<TColor(TColor color)> ColorToRGBSlot{"ColorToRGB", &OriginalColorToRGB};
+
 } // namespace vcl

@@ -5,7 +5,7 @@
 // and a change notification. Descendants are created through their class
 // reference (the virtual constructor), as the picture container does.
 
-#include "platform/rtl/Event.h"
+#include "platform/rtl/MethodEvent.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/GraphicsTypes.h"
@@ -17,8 +17,9 @@ namespace vcl {
 class TCanvas;
 
 enum TProgressStage { psStarting, psRunning, psEnding };
-using TProgressEvent = rtl::TEvent<void(rtl::TObject* sender, TProgressStage stage, std::uint8_t percentDone,
-                                        bool redrawNow, const TRect& r, const String& msg)>;
+using TProgressEvent =
+    rtl::TMethodEvent<void(rtl::TObject* sender, TProgressStage stage, std::uint8_t percentDone,
+                           bool redrawNow, const TRect& r, const String& msg)>;
 
 class TGraphic : public rtl::TPersistent {
     RTL_CLASS(TGraphic, rtl::TPersistent)

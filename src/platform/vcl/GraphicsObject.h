@@ -4,7 +4,7 @@
 // of the canvas that owns the object, so that a change made on another
 // thread does not interleave with the canvas's drawing.
 
-#include "platform/rtl/Event.h"
+#include "platform/rtl/MethodEvent.h"
 #include "platform/rtl/Persistent.h"
 
 #include <mutex>

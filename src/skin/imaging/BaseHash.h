@@ -5,8 +5,8 @@
 // chained through Next in that order. Removed items are recycled through a
 // tiny pool, since the registries built on these tables churn.
 
-#include "platform/rtl/Event.h"
 #include "platform/rtl/List.h"
+#include "platform/rtl/MethodEvent.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +23,7 @@ struct THashItem {
 using PHashItem = THashItem*;
 
 // Hears of every item that leaves the table, before the item is recycled.
-using THashDisposeEvent = rtl::TEvent<void(rtl::TObject* Sender, THashItem* FreeItem)>;
+using THashDisposeEvent = rtl::TMethodEvent<void(rtl::TObject* Sender, THashItem* FreeItem)>;
 
 class TBaseHash : public rtl::TObject {
     RTL_CLASS(TBaseHash, rtl::TObject)

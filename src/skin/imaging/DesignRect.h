@@ -4,7 +4,7 @@
 // borders of a picture (the centre and edges between them are stretched or
 // tiled) and the stretch mode.
 
-#include "platform/rtl/Event.h"
+#include "platform/rtl/MethodEvent.h"
 #include "platform/rtl/Persistent.h"
 #include "skin/imaging/PngImageTypes.h"
 

@@ -4,8 +4,8 @@
 // nodes that are recycled through a small pool, because the imaging
 // registries add and drop entries at a high rate.
 
-#include "platform/rtl/Event.h"
 #include "platform/rtl/List.h"
+#include "platform/rtl/MethodEvent.h"
 #include "platform/rtl/Types.h"
 
 #include <cstdint>
@@ -22,9 +22,9 @@ using PBaseQuickListItem = TBaseQuickListItem*;
 
 // Orders Item against the searched (PObj, *PValue): < 0 when Item sorts
 // before it. PValue is null when only the object takes part.
-using TQuickCompareItem = rtl::TEvent<int(TBaseQuickListItem* Item, void* PObj, void* const* PValue)>;
+using TQuickCompareItem = rtl::TMethodEvent<int(TBaseQuickListItem* Item, void* PObj, void* const* PValue)>;
 // Hears of every node that leaves the list, before the node is recycled.
-using TPointerQuickDisposeEvent = rtl::TEvent<void(rtl::TObject* Sender, TBaseQuickListItem* FreeItem)>;
+using TPointerQuickDisposeEvent = rtl::TMethodEvent<void(rtl::TObject* Sender, TBaseQuickListItem* FreeItem)>;
 
 class TPointerQuick : public rtl::TList {
     RTL_CLASS(TPointerQuick, rtl::TList)

@@ -11,22 +11,22 @@
 namespace rtl {
 
 template <typename Signature>
-class TEvent;
+class TMethodEvent;
 
 template <typename R, typename... Args>
-class TEvent<R(Args...)> {
+class TMethodEvent<R(Args...)> {
 public:
     using Code = R (TObject::*)(Args...);
     using SignatureType = R(Args...);
 
-    TEvent() = default;
+    TMethodEvent() = default;
 
     // Member functions of descendants are stored as members of TObject; this
     // is a well-defined static_cast while TObject is a non-virtual base.
     template <typename T>
-    TEvent(T* data, R (T::*code)(Args...)) : FData(data), FCode(static_cast<Code>(code)) {}
+    TMethodEvent(T* data, R (T::*code)(Args...)) : FData(data), FCode(static_cast<Code>(code)) {}
 
-    TEvent(TObject* data, Code code) : FData(data), FCode(code) {}
+    TMethodEvent(TObject* data, Code code) : FData(data), FCode(code) {}
 
     [[nodiscard]] bool Assigned() const noexcept { return FData && FCode; }
     explicit operator bool() const noexcept { return Assigned(); }
@@ -41,7 +41,7 @@ public:
     [[nodiscard]] TObject* Data() const noexcept { return FData; }
     [[nodiscard]] Code CodeAddress() const noexcept { return FCode; }
 
-    bool operator==(const TEvent& other) const noexcept {
+    bool operator==(const TMethodEvent& other) const noexcept {
         return FData == other.FData && FCode == other.FCode;
     }
 
@@ -50,6 +50,6 @@ private:
     Code FCode = nullptr;
 };
 
-using TNotifyEvent = TEvent<void(TObject* sender)>;
+using TNotifyEvent = TMethodEvent<void(TObject* sender)>;
 
 } // namespace rtl

@@ -1,4 +1,4 @@
-#include "platform/rtl/Event.h"
+#include "platform/rtl/MethodEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ public:
 
 } // namespace
 
-TEST(Event, CallsComparesAndClears) {
+TEST(MethodEvent, CallsComparesAndClears) {
     TListener a, b;
     TNotifyEvent none;
     EXPECT_FALSE(none.Assigned());
