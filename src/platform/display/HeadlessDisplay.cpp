@@ -1,5 +1,7 @@
 #include "platform/display/HeadlessDisplay.h"
 
+#include "platform/pixel/PixelMath.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -9,30 +11,6 @@
 namespace display {
 
 namespace {
-
-// x * y / 255, rounded, for bytes.
-inline std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y) {
-    const std::uint32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-// Premultiplied source over destination: d = s + d * (255 - sa) / 255, per channel.
-inline std::uint32_t BlendOver(std::uint32_t s, std::uint32_t d) {
-    const std::uint32_t inv = 255 - (s >> 24);
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t c = ((s >> shift) & 0xFF) + MulDiv255((d >> shift) & 0xFF, inv);
-        out |= std::min<std::uint32_t>(c, 255) << shift;
-    }
-    return out;
-}
-
-inline std::uint32_t ScaleAll(std::uint32_t p, std::uint32_t opacity) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= MulDiv255((p >> shift) & 0xFF, opacity) << shift;
-    return out;
-}
 
 TRect Intersect(const TRect& a, const TRect& b) {
     return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
@@ -409,9 +387,9 @@ void THeadlessDisplay::ComposeSurface(const TSurface& s, TScreenImage& screen) c
             if (info.AlphaMode == amOpaque)
                 p |= 0xFF000000u;
             if (opacity != 255)
-                p = ScaleAll(p, opacity);
+                p = pixel::ScaleArgb32(p, opacity);
             std::uint32_t& d = dst[x - screen.Origin.X];
-            d = BlendOver(p, d);
+            d = pixel::CompositePrgb32OverPrgb32(d, p);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/vcl/Bitmap.h"
 
+#include "platform/pixel/PixelMath.h"
 #include "platform/vcl/Bitmap_p.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Colors.h"
@@ -268,15 +269,12 @@ void TBitmap::ConvertAlpha(TAlphaFormat from, TAlphaFormat to) {
     if (!premultiply && !unpremultiply)
         return;
     for (int y = 0; y < FHeight; ++y) {
-        auto* p = static_cast<std::uint8_t*>(ScanLine(y));
-        for (int x = 0; x < FWidth; ++x, p += 4) {
-            const unsigned a = p[3];
-            for (int c = 0; c < 3; ++c)
-                if (premultiply)
-                    p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
-                else if (a != 0)
-                    p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255 + a / 2) / a));
-        }
+        auto* p = static_cast<std::uint32_t*>(ScanLine(y));
+        for (int x = 0; x < FWidth; ++x)
+            if (premultiply)
+                p[x] = pixel::ConvertPrgb32FromArgb32(p[x]);
+            else if (p[x] >> 24 != 0) // alpha 0 keeps its colour: there is nothing to divide by
+                p[x] = pixel::ConvertArgb32FromPrgb32(p[x]);
     }
 }
 

@@ -6,6 +6,7 @@
 // the fast paths for opaque unscaled copies and the smoothing filters
 // (psfFastSmooth, psfSmooth) are still to come with the image transforms.
 
+#include "platform/pixel/PixelMath.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Rect.h"
@@ -22,15 +23,11 @@ namespace skin {
 namespace {
 
 constexpr unsigned Mul(unsigned a, unsigned b) noexcept {
-    return a * b / 255;
-}
-
-constexpr unsigned Union(unsigned a, unsigned b) noexcept {
-    return 255 - ((255 - a) * (255 - b) + 127) / 255;
+    return pixel::MulDivFloor255(a, b);
 }
 
 constexpr std::uint8_t Grey(const std::uint8_t* bgr) noexcept {
-    return static_cast<std::uint8_t>((bgr[2] * 77 + bgr[1] * 151 + bgr[0] * 28) >> 8);
+    return static_cast<std::uint8_t>(pixel::GreyOfRgb(bgr[2], bgr[1], bgr[0]));
 }
 
 unsigned Sample(const std::uint8_t* row, int x, int bitCount) {
@@ -134,7 +131,7 @@ void Composite(TRowReader& reader, const TTarget& target, const TPlacement& p, c
             const unsigned f = premultiplied ? opacity : a;
             for (int k = 0; k < 3; ++k)
                 o[k] = static_cast<std::uint8_t>(Mul(f, c[k]) + Mul(255 - a, o[k]));
-            o[3] = static_cast<std::uint8_t>(Union(o[3], a));
+            o[3] = static_cast<std::uint8_t>(pixel::AlphaUnion(o[3], a));
         }
     }
 }

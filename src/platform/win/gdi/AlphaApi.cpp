@@ -6,6 +6,8 @@
 //   constant alpha only:            D = S * K / 255 + D * (255 - K) / 255
 // The per-pixel form expects premultiplied colour; sums above 255 saturate.
 
+#include "platform/pixel/RowBuffer.h"
+#include "platform/pixel/RowOps.h"
 #include "platform/win/gdi/Blt_p.h"
 #include "platform/win/gdi/GdiApi_p.h"
 #include "platform/win/gdi/Raster.h"
@@ -17,92 +19,31 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace win::gdi_p {
 
 namespace {
 
-constexpr DWORD Div255(DWORD x) {
-    return (x + 128 + ((x + 128) >> 8)) >> 8;
-}
-
-DWORD ScaleArgb(DWORD s, DWORD k) {
-    return Div255((s & 0xFF) * k) | (Div255(((s >> 8) & 0xFF) * k) << 8) |
-           (Div255(((s >> 16) & 0xFF) * k) << 16) | (Div255((s >> 24) * k) << 24);
-}
-
-DWORD OverPremultiplied(DWORD s, DWORD d) {
-    const DWORD inv = 255 - (s >> 24);
-    DWORD out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const DWORD c = ((s >> shift) & 0xFF) + Div255(((d >> shift) & 0xFF) * inv);
-        out |= std::min<DWORD>(c, 255) << shift;
-    }
-    return out;
-}
-
-DWORD MixConstant(DWORD s, DWORD d, DWORD k) {
-    DWORD out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= Div255(((s >> shift) & 0xFF) * k + ((d >> shift) & 0xFF) * (255 - k)) << shift;
-    return out;
-}
-
-// Premultiplied source over destination for a row of 32-bit pixels.
-void OverRow(DWORD* d, const DWORD* s, LONG n) {
-    LONG i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bias = _mm_set1_epi16(128);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i alpha = _mm_srli_epi32(src, 24);
-        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
-        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-        const __m128i inv = _mm_xor_si128(alpha, _mm_set1_epi32(-1));
-        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(inv, zero));
-        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(inv, zero));
-        lo = _mm_add_epi16(lo, bias);
-        hi = _mm_add_epi16(hi, bias);
-        lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-        const __m128i out = _mm_adds_epu8(_mm_packus_epi16(lo, hi), src);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
-    }
-#endif
-    for (; i < n; ++i) {
-        const DWORD a = s[i] >> 24;
-        if (a == 255)
-            d[i] = s[i];
-        else if (s[i] != 0)
-            d[i] = OverPremultiplied(s[i], d[i]);
-    }
-}
-
-void BlendRow(DWORD* d, DWORD* s, LONG n, const BLENDFUNCTION& blend) {
+void BlendRow(DWORD* d, const DWORD* s, LONG n, const BLENDFUNCTION& blend) {
     const DWORD k = blend.SourceConstantAlpha;
-    if (blend.AlphaFormat & AC_SRC_ALPHA) {
-        if (k != 255)
-            for (LONG i = 0; i < n; ++i)
-                s[i] = ScaleArgb(s[i], k);
-        OverRow(d, s, n);
-        return;
-    }
-    for (LONG i = 0; i < n; ++i)
-        d[i] = MixConstant(s[i], d[i], k);
+    const pixel::TRowKernels& kernels = pixel::RowKernels();
+    const auto count = static_cast<std::size_t>(n);
+    if (!(blend.AlphaFormat & AC_SRC_ALPHA))
+        kernels.MixArgb32(d, s, count, k);
+    else if (k == 255)
+        kernels.CompositePrgb32OverPrgb32(d, s, count);
+    else
+        kernels.CompositePrgb32OverPrgb32Scaled(d, s, count, k);
 }
 
-thread_local std::vector<DWORD> tlsSource;
-thread_local std::vector<DWORD> tlsDest;
+struct SourceRowTag;
+struct DestRowTag;
 
-DWORD* Buffer(std::vector<DWORD>& v, LONG n) {
-    if (v.size() < static_cast<size_t>(n))
-        v.resize(static_cast<size_t>(n));
-    return v.data();
+DWORD* SourceRow(LONG n) {
+    return pixel::ThreadRowBuffer<DWORD, SourceRowTag>(static_cast<std::size_t>(n));
+}
+
+DWORD* DestRow(LONG n) {
+    return pixel::ThreadRowBuffer<DWORD, DestRowTag>(static_cast<std::size_t>(n));
 }
 
 } // namespace
@@ -127,13 +68,21 @@ void ForEachSampledRow(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const
         // Unscaled: source rows are read as they are.
         const ColorTranslator toArgb(src->view, raster::Argb32View(),
                                      dst.MakeTranslateContext(src->isMonoDdb));
+        // 32-bit source rows are the values wanted: read them in place.
+        const bool inPlace = src->view.bitsPerPixel == 32 && toArgb.IsIdentity();
         for (const RECT& r : visible.Rects()) {
             const LONG n = r.right - r.left;
-            DWORD* source = Buffer(tlsSource, n);
+            const LONG sourceX = sx + (r.left - x);
+            DWORD* buffer = inPlace ? nullptr : SourceRow(n);
             for (LONG row = r.top; row < r.bottom; ++row) {
-                src->view.ops->ReadRow(src->view, sx + (r.left - x), sy + (row - y), n, source);
-                toArgb.Translate(source, source, n);
-                fn(surface, r.left, row, n, source);
+                const LONG sourceY = sy + (row - y);
+                if (inPlace) {
+                    fn(surface, r.left, row, n, src->view.Row32(sourceY) + sourceX);
+                    continue;
+                }
+                src->view.ops->ReadRow(src->view, sourceX, sourceY, n, buffer);
+                toArgb.Translate(buffer, buffer, n);
+                fn(surface, r.left, row, n, buffer);
             }
         }
         return;
@@ -145,7 +94,7 @@ void ForEachSampledRow(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const
     const RECT v = sampler.ValidArea();
     for (const RECT& r : visible.ClipRects(RECT{v.left + x, v.top + y, v.right + x, v.bottom + y})) {
         const LONG n = r.right - r.left;
-        DWORD* source = Buffer(tlsSource, n);
+        DWORD* source = SourceRow(n);
         for (LONG row = r.top; row < r.bottom; ++row) {
             sampler.Row(row - y, r.left - x, n, source);
             fn(surface, r.left, row, n, source);
@@ -159,12 +108,12 @@ void AlphaBlendCore(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const Bl
     const ColorTranslator toArgb(dst.Surface(), raster::Argb32View(), dst.MakeTranslateContext(false));
     const ColorTranslator fromArgb(raster::Argb32View(), dst.Surface(), dst.MakeTranslateContext(false));
     ForEachSampledRow(dst, x, y, w, h, source, sx, sy, sw, sh, mode,
-                      [&](const DibView& surface, LONG px, LONG py, LONG n, DWORD* row) {
+                      [&](const DibView& surface, LONG px, LONG py, LONG n, const DWORD* row) {
                           if (surface.bitsPerPixel == 32) {
                               BlendRow(surface.Row32(py) + px, row, n, blend);
                               return;
                           }
-                          DWORD* target = Buffer(tlsDest, n);
+                          DWORD* target = DestRow(n);
                           surface.ops->ReadRow(surface, px, py, n, target);
                           toArgb.Translate(target, target, n);
                           BlendRow(target, row, n, blend);
@@ -244,7 +193,8 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
     const ColorTranslator fromArgb(raster::Argb32View(), dst.Surface(), dst.MakeTranslateContext(false));
     ForEachSampledRow(dst, d.left, d.top, d.right - d.left, d.bottom - d.top, source, s.left, s.top,
                       s.right - s.left, s.bottom - s.top, COLORONCOLOR,
-                      [&](const DibView& surface, LONG px, LONG py, LONG n, DWORD* row) {
+                      [&](const DibView& surface, LONG px, LONG py, LONG n, const DWORD* row) {
+                          DWORD* out = DestRow(n);
                           LONG i = 0;
                           while (i < n) {
                               if ((row[i] & 0xFFFFFF) == key) {
@@ -254,8 +204,8 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
                               LONG end = i;
                               while (end < n && (row[end] & 0xFFFFFF) != key)
                                   ++end;
-                              fromArgb.Translate(row + i, row + i, end - i);
-                              surface.ops->WriteRow(surface, px + i, py, end - i, row + i);
+                              fromArgb.Translate(row + i, out + i, end - i);
+                              surface.ops->WriteRow(surface, px + i, py, end - i, out + i);
                               i = end;
                           }
                       });

@@ -6,6 +6,7 @@
 //   - The mask's 0 bits are black and 1 bits white, whatever the DC's text
 //     and background colours.
 
+#include "platform/pixel/PixelMath.h"
 #include "platform/win/gdi/Blt_p.h"
 #include "platform/win/gdi/GdiApi_p.h"
 #include "platform/win/gdi/Icon_p.h"
@@ -20,15 +21,9 @@ std::shared_ptr<GdiBitmap> Premultiplied(const GdiBitmap& color) {
     if (!copy)
         return nullptr;
     const DibView& c = copy->View();
-    for (LONG y = 0; y < v.height; ++y) {
-        for (LONG x = 0; x < v.width; ++x) {
-            const DWORD p = v.Row32(y)[x];
-            const DWORD a = p >> 24;
-            auto mul = [a](DWORD ch) { return (ch * a + 127) / 255; };
-            c.Row32(y)[x] =
-                mul(p & 0xFF) | (mul((p >> 8) & 0xFF) << 8) | (mul((p >> 16) & 0xFF) << 16) | (a << 24);
-        }
-    }
+    for (LONG y = 0; y < v.height; ++y)
+        for (LONG x = 0; x < v.width; ++x)
+            c.Row32(y)[x] = pixel::ConvertPrgb32FromArgb32(v.Row32(y)[x]);
     return copy;
 }
 

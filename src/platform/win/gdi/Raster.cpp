@@ -1,5 +1,6 @@
 #include "platform/win/gdi/Raster.h"
 
+#include "platform/pixel/RowBuffer.h"
 #include "platform/win/gdi/SourceSampler.h"
 
 #include <algorithm>
@@ -17,15 +18,14 @@ DibView Argb32View() {
 
 namespace {
 
-thread_local std::vector<DWORD> tlsDst;
-thread_local std::vector<DWORD> tlsSrc;
-thread_local std::vector<DWORD> tlsPat;
-thread_local std::vector<std::uint8_t> tlsPaints;
+struct DstRowTag;
+struct SrcRowTag;
+struct PatRowTag;
+struct PaintsRowTag;
 
-DWORD* Buffer(std::vector<DWORD>& v, LONG n) {
-    if (v.size() < static_cast<size_t>(n))
-        v.resize(static_cast<size_t>(n));
-    return v.data();
+template <typename Tag, typename T = DWORD>
+T* Buffer(LONG n) {
+    return pixel::ThreadRowBuffer<T, Tag>(static_cast<std::size_t>(n));
 }
 
 // The destination row to operate on: the pixels themselves on 32 bits, else
@@ -33,7 +33,7 @@ DWORD* Buffer(std::vector<DWORD>& v, LONG n) {
 DWORD* DestRow(const DibView& dst, LONG x, LONG y, LONG n, bool needValues) {
     if (dst.bitsPerPixel == 32)
         return dst.Row32(y) + x;
-    DWORD* row = Buffer(tlsDst, n);
+    DWORD* row = Buffer<DstRowTag>(n);
     if (needValues)
         dst.ops->ReadRow(dst, x, y, n, row);
     return row;
@@ -57,13 +57,9 @@ void PatternRect(const DibView& dst, const RECT& r, const BrushPattern& pattern,
     }
     const LONG n = r.right - r.left;
     const bool usesDest = Rop3UsesDest(rop3) || pattern.HasGaps();
-    DWORD* pat = Buffer(tlsPat, n);
-    std::uint8_t* paints = nullptr;
-    if (pattern.HasGaps()) {
-        tlsPaints.resize(static_cast<size_t>(n));
-        paints = tlsPaints.data();
-    }
-    DWORD* before = pattern.HasGaps() ? Buffer(tlsSrc, n) : nullptr;
+    DWORD* pat = Buffer<PatRowTag>(n);
+    std::uint8_t* paints = pattern.HasGaps() ? Buffer<PaintsRowTag, std::uint8_t>(n) : nullptr;
+    DWORD* before = pattern.HasGaps() ? Buffer<SrcRowTag>(n) : nullptr;
     for (LONG y = r.top; y < r.bottom; ++y) {
         pattern.Row(r.left, y, n, pat, paints);
         DWORD* row = DestRow(dst, r.left, y, n, usesDest);
@@ -119,8 +115,8 @@ void BltRect(const DibView& dst, const RECT& r, const DibView& src, POINT so,
     const LONG h = r.bottom - r.top;
     const bool usesDest = Rop3UsesDest(rop3);
     const bool usesPattern = Rop3UsesPattern(rop3) && pattern && !pattern->isNull;
-    DWORD* srcRow = Buffer(tlsSrc, n);
-    DWORD* pat = usesPattern ? Buffer(tlsPat, n) : nullptr;
+    DWORD* srcRow = Buffer<SrcRowTag>(n);
+    DWORD* pat = usesPattern ? Buffer<PatRowTag>(n) : nullptr;
     // Rows bottom-up when the source lies above the destination in one bitmap.
     const bool backwards = dst.bits == src.bits && so.y < r.top;
     for (LONG i = 0; i < h; ++i) {
@@ -138,8 +134,8 @@ void SampledRect(const DibView& dst, const RECT& r, SourceSampler& sampler, POIN
     const LONG n = r.right - r.left;
     const bool usesDest = Rop3UsesDest(rop3);
     const bool usesPattern = Rop3UsesPattern(rop3) && pattern && !pattern->isNull;
-    DWORD* srcRow = Buffer(tlsSrc, n);
-    DWORD* pat = usesPattern ? Buffer(tlsPat, n) : nullptr;
+    DWORD* srcRow = Buffer<SrcRowTag>(n);
+    DWORD* pat = usesPattern ? Buffer<PatRowTag>(n) : nullptr;
     for (LONG y = r.top; y < r.bottom; ++y) {
         sampler.Row(y - origin.y, r.left - origin.x, n, srcRow);
         CombineSourceRow(dst, r.left, y, n, srcRow, translator, pattern, pat, rop3, usesDest);

@@ -1,5 +1,6 @@
 #include "platform/win/gdi/text/TextPainter.h"
 
+#include "platform/pixel/PixelMath.h"
 #include "platform/win/gdi/ColorTranslator.h"
 #include "platform/win/gdi/Raster.h"
 
@@ -9,21 +10,9 @@ namespace win::text {
 
 namespace {
 
-// x / 255, rounded, for x in [0, 255 * 255].
-inline DWORD Div255(DWORD x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-inline DWORD BlendChannel(DWORD over, DWORD under, DWORD coverage) {
-    return Div255(over * coverage + under * (255 - coverage));
-}
-
 // 0x00RRGGBB pixel values blended channel by channel; alpha becomes 0.
 inline DWORD BlendRgb(DWORD over, DWORD under, DWORD coverage) {
-    return (BlendChannel((over >> 16) & 0xFF, (under >> 16) & 0xFF, coverage) << 16) |
-           (BlendChannel((over >> 8) & 0xFF, (under >> 8) & 0xFF, coverage) << 8) |
-           BlendChannel(over & 0xFF, under & 0xFF, coverage);
+    return pixel::MixArgb32(under, over, coverage) & 0x00FFFFFFu;
 }
 
 // COLORREF (0x00BBGGRR) as 0x00RRGGBB and back.

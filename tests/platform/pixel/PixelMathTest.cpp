@@ -1,0 +1,204 @@
+// The pixel formulas against the plain arithmetic they stand for, over every
+// input they take, and the vector row kernels against the scalar formulas.
+
+#include "platform/pixel/PixelMath.h"
+
+#include "platform/pixel/RowOps.h"
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace pixel;
+
+// Windows' MulDiv: a x b / c rounded to nearest, halves away from zero.
+std::uint32_t MulDivPlain(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    return static_cast<std::uint32_t>((std::uint64_t{a} * b * 2 + c) / (std::uint64_t{c} * 2));
+}
+
+TEST(PixelMathTest, DivisionsBy255AreExactOverTheirWholeRange) {
+    for (std::uint32_t x = 0; x <= 65534; ++x)
+        ASSERT_EQ(DivFloor255(x), x / 255) << x;
+    for (std::uint32_t x = 0; x <= 255 * 255; ++x)
+        ASSERT_EQ(DivRound255(x), MulDivPlain(x, 1, 255)) << x;
+}
+
+TEST(PixelMathTest, ByteFormulasMatchTheirDefinitionsForEveryPair) {
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            ASSERT_EQ(MulDivFloor255(a, b), a * b / 255) << a << "," << b;
+            ASSERT_EQ(MulDivRound255(a, b), MulDivPlain(a, b, 255)) << a << "," << b;
+            ASSERT_EQ(AlphaUnion(a, b), 255 - ((255 - a) * (255 - b) + 127) / 255) << a << "," << b;
+            const std::uint32_t u = a == 0 ? 0 : std::min<std::uint32_t>(255, MulDivPlain(b, 255, a));
+            ASSERT_EQ(UnpremultiplyChannel(a, b), u) << a << "," << b;
+        }
+    }
+}
+
+TEST(PixelMathTest, GreyWeightsKeepWhiteAndBlack) {
+    EXPECT_EQ(GreyOfRgb(255, 255, 255), 255u);
+    EXPECT_EQ(GreyOfRgb(0, 0, 0), 0u);
+    EXPECT_EQ(GreyOfRgb(255, 0, 0), 76u);
+    EXPECT_EQ(GreyOfRgb(0, 255, 0), 150u);
+    EXPECT_EQ(GreyOfRgb(0, 0, 255), 27u);
+    EXPECT_EQ(GreyArgb32(0x80FF0000u), 0x804C4C4Cu);
+}
+
+TEST(PixelMathTest, CompositeOverSaturatesColourAboveAlpha) {
+    // Colour 200 at alpha 100 (GDI drew it) over white: 200 + 155 wraps
+    // without the saturation.
+    EXPECT_EQ(CompositePrgb32OverPrgb32(0xFFFFFFFFu, 0x64C8C8C8u), 0xFFFFFFFFu);
+    EXPECT_EQ(CompositePrgb32OverPrgb32(0xFF000000u, 0x80404040u), 0xFF404040u);
+    EXPECT_EQ(CompositePrgb32OverPrgb32(0x00000000u, 0x80404040u), 0x80404040u);
+}
+
+// The drawing rule exactly as written with its byte tables: the reference
+// that the arithmetic and the vector kernels must reproduce.
+struct TTables {
+    std::array<std::array<std::uint8_t, 256>, 256> M{}, S{};
+    TTables() {
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) {
+                M[a][b] = static_cast<std::uint8_t>(a * b / 255);
+                S[a][b] = static_cast<std::uint8_t>(255 - ((255 - a) * (255 - b) + 127) / 255);
+            }
+    }
+};
+
+const TTables& Tables() {
+    static const TTables tables;
+    return tables;
+}
+
+std::uint32_t TableDraw(std::uint32_t d, std::uint32_t s, std::uint32_t opacity, TSourceAlpha mode) {
+    const TTables& t = Tables();
+    const std::uint32_t ca = s >> 24;
+    const std::uint32_t a = t.M[opacity][ca];
+    if (a == 0)
+        return d;
+    if (a == 255 && ca == 255)
+        return 0xFF000000u | (s & 0xFFFFFF);
+    const std::uint32_t f = mode == TSourceAlpha::saPremultiplied ? opacity : a;
+    std::uint32_t out = std::uint32_t{t.S[d >> 24][a]} << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t c = t.M[f][(s >> shift) & 0xFF] + t.M[255 - a][(d >> shift) & 0xFF];
+        out |= std::min<std::uint32_t>(c, 255) << shift; // saturated: see DrawPixelBgra32
+    }
+    return out;
+}
+
+TEST(PixelMathTest, DrawRuleFollowsTheTablesForEveryOpacityAndAlpha) {
+    std::mt19937 random(7);
+    for (std::uint32_t opacity = 0; opacity < 256; ++opacity)
+        for (std::uint32_t ca = 0; ca < 256; ++ca)
+            for (int k = 0; k < 4; ++k) {
+                const std::uint32_t s = (ca << 24) | (random() & 0xFFFFFF);
+                const std::uint32_t d = random();
+                for (TSourceAlpha mode : {TSourceAlpha::saStraight, TSourceAlpha::saPremultiplied})
+                    ASSERT_EQ(DrawPixelBgra32(d, s, opacity, mode), TableDraw(d, s, opacity, mode))
+                        << opacity << " " << std::hex << s << " " << d;
+            }
+}
+
+TEST(PixelMathTest, DrawRuleWorkedExamples) {
+    const TTables& t = Tables();
+    // An opaque pixel at opacity 128 onto white: M[128][C] + M[127][255], alpha S[255][128].
+    const std::uint32_t out = DrawPixelBgra32(0xFFFFFFFFu, 0xFF102030u, 128, TSourceAlpha::saStraight);
+    EXPECT_EQ((out >> 16) & 0xFF, std::uint32_t{t.M[128][0x10]} + t.M[127][255]);
+    EXPECT_EQ(out & 0xFF, std::uint32_t{t.M[128][0x30]} + t.M[127][255]);
+    EXPECT_EQ(out >> 24, t.S[255][128]);
+    // A premultiplied pixel of colour 64 at alpha 128 onto black at full opacity: 64.
+    EXPECT_EQ(DrawPixelBgra32(0xFF000000u, 0x80404040u, 255, TSourceAlpha::saPremultiplied), 0xFF404040u);
+    // Premultiplied colour above alpha saturates instead of wrapping.
+    EXPECT_EQ(DrawPixelBgra32(0xFFFFFFFFu, 0x10F0F0F0u, 255, TSourceAlpha::saPremultiplied) & 0xFFFFFF,
+              0xFFFFFFu);
+    // a = 0 leaves the destination alone, whatever the colour.
+    EXPECT_EQ(DrawPixelBgra32(0x12345678u, 0x01FFFFFFu, 200, TSourceAlpha::saPremultiplied), 0x12345678u);
+}
+
+// Rows mixing runs of transparent and opaque pixels (which the kernels skip
+// and copy) with random ones, in lengths that leave every tail size.
+struct TRowCase {
+    std::vector<std::uint32_t> Src, Dst;
+};
+
+TRowCase RandomRow(std::mt19937& random, std::size_t n) {
+    TRowCase row;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t kind = (i / 8 + random() % 2) % 4;
+        std::uint32_t s = random();
+        if (kind == 0)
+            s = random() % 4 == 0 ? s & 0x00FFFFFFu : 0;
+        else if (kind == 1)
+            s |= 0xFF000000u;
+        row.Src.push_back(s);
+        row.Dst.push_back(random());
+    }
+    return row;
+}
+
+class RowKernelTest : public ::testing::TestWithParam<TIsa> {
+protected:
+    void SetUp() override {
+        if (!IsaSupported(GetParam()))
+            GTEST_SKIP() << "this processor lacks the instruction set";
+    }
+    const TRowKernels& Kernels() const { return RowKernelsFor(GetParam()); }
+};
+
+TEST_P(RowKernelTest, DrawMatchesTheScalarRuleOnEveryOpacityAndAlpha) {
+    // Every (opacity, source alpha) pair in both alpha modes, four colour
+    // and destination draws each: 524,288 pixels.
+    std::mt19937 random(11);
+    std::vector<std::uint32_t> src(256 * 4), dst(256 * 4), expected(256 * 4);
+    for (std::uint32_t opacity = 0; opacity < 256; ++opacity)
+        for (TSourceAlpha mode : {TSourceAlpha::saStraight, TSourceAlpha::saPremultiplied}) {
+            for (std::size_t i = 0; i < src.size(); ++i) {
+                src[i] = (std::uint32_t(i % 256) << 24) | (random() & 0xFFFFFF);
+                dst[i] = random();
+                expected[i] = DrawPixelBgra32(dst[i], src[i], opacity, mode);
+            }
+            const std::size_t n = src.size() - opacity % 8; // every tail length
+            Kernels().DrawBgra32(dst.data(), src.data(), n, opacity, mode);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ(dst[i], expected[i]) << "opacity " << opacity << " pixel " << i;
+        }
+}
+
+TEST_P(RowKernelTest, RowsMatchTheScalarFormulas) {
+    // 2,000 rows of 1 to 70 pixels per kernel and constant.
+    std::mt19937 random(3);
+    for (int round = 0; round < 2000; ++round) {
+        const std::size_t n = 1 + random() % 70;
+        const std::uint32_t k = random() % 256;
+        const TRowCase row = RandomRow(random, n);
+        std::vector<std::uint32_t> over = row.Dst, scaled = row.Dst, mix = row.Dst, draw = row.Dst;
+        Kernels().CompositePrgb32OverPrgb32(over.data(), row.Src.data(), n);
+        Kernels().CompositePrgb32OverPrgb32Scaled(scaled.data(), row.Src.data(), n, k);
+        Kernels().MixArgb32(mix.data(), row.Src.data(), n, k);
+        Kernels().DrawBgra32(draw.data(), row.Src.data(), n, k, TSourceAlpha::saPremultiplied);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t s = row.Src[i], d = row.Dst[i];
+            ASSERT_EQ(over[i], CompositePrgb32OverPrgb32(d, s)) << round << ":" << i;
+            ASSERT_EQ(scaled[i], CompositePrgb32OverPrgb32(d, ScaleArgb32(s, k))) << round << ":" << i;
+            ASSERT_EQ(mix[i], MixArgb32(d, s, k)) << round << ":" << i;
+            ASSERT_EQ(draw[i], DrawPixelBgra32(d, s, k, TSourceAlpha::saPremultiplied)) << round << ":" << i;
+        }
+    }
+}
+
+std::string IsaName(const ::testing::TestParamInfo<TIsa>& info) {
+    static const char* const names[] = {"Scalar", "Sse2", "Avx2"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Isa, RowKernelTest, ::testing::Values(TIsa::isaScalar, TIsa::isaSse2, TIsa::isaAvx2),
+                         IsaName);
+
+} // namespace
