@@ -52,10 +52,6 @@ void PaintArrow(DeviceContext& dc, const RECT& area, ArrowDirection direction, L
     }
 }
 
-RECT Shifted(const RECT& r, LONG by) {
-    return RECT{r.left + by, r.top + by, r.right + by, r.bottom + by};
-}
-
 LONG Side(const RECT& r) {
     return std::min(r.right - r.left, r.bottom - r.top);
 }
@@ -101,10 +97,10 @@ void PaintScrollArrow(DeviceContext& dc, RECT& r, ArrowDirection direction, UINT
     else if (state & (DFCS_FLAT | DFCS_PUSHED))
         flags |= BF_FLAT;
     DrawEdgeOn(dc, r, EDGE_RAISED, flags);
-    const RECT face = (state & DFCS_PUSHED) ? Shifted(r, 1) : r;
+    const RECT face = (state & DFCS_PUSHED) ? RectOffset(r, 1, 1) : r;
     const LONG depth = std::max<LONG>(1, Side(face) / 3);
     if (state & DFCS_INACTIVE) {
-        PaintArrow(dc, Shifted(face, 1), direction, depth, Sys(COLOR_BTNHIGHLIGHT));
+        PaintArrow(dc, RectOffset(face, 1, 1), direction, depth, Sys(COLOR_BTNHIGHLIGHT));
         PaintArrow(dc, face, direction, depth, Sys(COLOR_BTNSHADOW));
     } else {
         PaintArrow(dc, face, direction, depth, Sys(COLOR_BTNTEXT));

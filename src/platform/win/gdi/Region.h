@@ -70,5 +70,9 @@ private:
 RECT RectNormalized(const RECT& rect);
 bool RectIsEmpty(const RECT& rect);
 RECT RectIntersection(const RECT& a, const RECT& b);
+// The rectangle moved by (dx, dy).
+[[nodiscard]] constexpr RECT RectOffset(const RECT& r, LONG dx, LONG dy) {
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 } // namespace win

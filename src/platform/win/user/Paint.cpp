@@ -18,10 +18,6 @@ namespace win {
 
 namespace {
 
-RECT OffsetRect(const RECT& r, LONG dx, LONG dy) {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
 Region Offset(Region r, LONG dx, LONG dy) {
     if (!r.Offset(dx, dy))
         return Region();
@@ -45,7 +41,7 @@ RECT VisibleClientRectLocked(const TWnd& w) {
     for (TWnd* p = wm.Find(w.Parent); p && p->Handle != wm.Desktop(); p = wm.Find(p->Parent))
         vis = RectIntersection(vis, wm.ScreenClientRect(*p));
     const POINT o = wm.ClientOrigin(w);
-    return OffsetRect(vis, -o.x, -o.y);
+    return RectOffset(vis, -o.x, -o.y);
 }
 
 bool PaintPendingLocked(const TWnd& w) {

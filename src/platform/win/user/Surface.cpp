@@ -9,10 +9,6 @@ namespace win {
 
 namespace {
 
-RECT OffsetBy(const RECT& r, LONG dx, LONG dy) {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
 Region Shifted(Region r, LONG dx, LONG dy) {
     if (!r.Offset(dx, dy))
         return Region();
@@ -21,7 +17,7 @@ Region Shifted(Region r, LONG dx, LONG dy) {
 
 // The area a window covers, in the coordinates of its top-level surface.
 Region ShapeInSurfaceLocked(const TWnd& w, POINT surfaceOrigin) {
-    const RECT r = OffsetBy(Wm().ScreenWindowRect(w), -surfaceOrigin.x, -surfaceOrigin.y);
+    const RECT r = RectOffset(Wm().ScreenWindowRect(w), -surfaceOrigin.x, -surfaceOrigin.y);
     Region shape(r);
     if (w.HasWindowRgn)
         shape = Region::Combine(shape, Shifted(w.WindowRgn, r.left, r.top), RGN_AND);
@@ -51,9 +47,9 @@ Region VisibleRegionLocked(TWnd& w, TWnd& top, DWORD flags, const RECT& area) {
     if (locked && !(flags & DCX_LOCKWINDOWUPDATE) &&
         (w.Handle == locked || wm.IsDescendant(locked, w.Handle)))
         return Region();
-    RECT vis = OffsetBy(area, -origin.x, -origin.y);
+    RECT vis = RectOffset(area, -origin.x, -origin.y);
     for (TWnd* p = wm.Find(w.Parent); p && p->Handle != wm.Desktop(); p = wm.Find(p->Parent))
-        vis = RectIntersection(vis, OffsetBy(wm.ScreenClientRect(*p), -origin.x, -origin.y));
+        vis = RectIntersection(vis, RectOffset(wm.ScreenClientRect(*p), -origin.x, -origin.y));
     vis = RectIntersection(vis, {0, 0, top.Pixels->Width, top.Pixels->Height});
     Region visible(RectNormalized(vis));
     for (TWnd* p = &w; p; p = p == &top ? nullptr : wm.Find(p->Parent))

@@ -24,10 +24,6 @@ LONG Height(const RECT& r) {
     return r.bottom - r.top;
 }
 
-RECT Offset(const RECT& r, LONG dx, LONG dy) {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
 bool IsTopmostBand(const TWindowManager& wm, HWND hwnd) {
     TWnd* w = wm.Find(hwnd);
     return w && (w->ExStyle & WS_EX_TOPMOST);
@@ -367,7 +363,7 @@ BOOL SetWindowPosCore(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
     const bool sizeChanged =
         Width(newWindow) != Width(old.OldWindow) || Height(newWindow) != Height(old.OldWindow);
     RECT newClient =
-        Offset(old.OldClient, newWindow.left - old.OldWindow.left, newWindow.top - old.OldWindow.top);
+        RectOffset(old.OldClient, newWindow.left - old.OldWindow.left, newWindow.top - old.OldWindow.top);
     if (sizeChanged || (flags & SWP_FRAMECHANGED)) {
         NCCALCSIZE_PARAMS ncp{{newWindow, old.OldWindow, old.OldClient}, &pos};
         SendMessageW(hwnd, WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&ncp));
