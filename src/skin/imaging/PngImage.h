@@ -49,6 +49,9 @@ public:
     void AssignTo(rtl::TPersistent* Dest) override;
     void Draw(vcl::TCanvas* ACanvas, const vcl::TRect& Rect) override;
     void DrawTransparent(vcl::TCanvas* ACanvas, const vcl::TRect& Rect, std::uint8_t Opacity) override;
+    // Draw at Point, scaled from the pHYs resolution to the screen's when
+    // the image has a usable one (pixels per metre above 0), else unscaled.
+    void DrawUsingPixelInformation(vcl::TCanvas* Canvas, const vcl::TPoint& Point);
     void SetSize(int AWidth, int AHeight) override;
     void LoadFromStream(rtl::TStream* Stream) override;
     void SaveToStream(rtl::TStream* Stream) override;

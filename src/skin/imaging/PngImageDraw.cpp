@@ -1,139 +1,104 @@
-// Drawing a PNG image onto a DC or into another image by the compositing
-// rule: a = Opacity x alpha / 255; colour = f x C + (255 - a) x D (f = a for
-// straight alpha, Opacity for premultiplied colours); alpha = union.
+// Drawing a PNG image onto a DC or into another image by the picture-drawing
+// rule of PixelMath.h (DrawPixelBgra32), resampling as PngDrawSampler_p.h
+// says. The destination is composited in place when it is 32-bit pixels the
+// draw can reach: another image's pixels, or a DC whose bitmap is a PNG
+// image's 32-bit DIB (the alpha-DC registry knows them) when its clip is one
+// rectangle. Any other DC is copied into a 32-bit scratch image, composited
+// there and copied back.
 //
-// FIXME: this is the general path only, with nearest-neighbour sampling:
-// the fast paths for opaque unscaled copies and the smoothing filters
-// (psfFastSmooth, psfSmooth) are still to come with the image transforms.
+// The unscaled opaque copies that the design hands to StretchDIBits and
+// TransparentBlt are the same rule's result (an opaque source at full
+// opacity gives its colour with alpha 255; key-coloured pixels are skipped),
+// so they take the composite, whose kernels copy opaque runs and skip
+// transparent ones.
 
 #include "platform/pixel/PixelMath.h"
+#include "platform/pixel/RowOps.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Rect.h"
 #include "skin/imaging/PngChunkIHDR.h"
-#include "skin/imaging/PngChunktRNS.h"
+#include "skin/imaging/PngChunkpHYs.h"
+#include "skin/imaging/PngDCRegistry.h"
+#include "skin/imaging/PngDrawSampler_p.h"
+#include "skin/imaging/PngDrawSource_p.h"
 #include "skin/imaging/PngImage.h"
-#include "skin/imaging/PngList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace skin {
 
 namespace {
 
-constexpr unsigned Mul(unsigned a, unsigned b) noexcept {
-    return pixel::MulDivFloor255(a, b);
-}
-
-constexpr std::uint8_t Grey(const std::uint8_t* bgr) noexcept {
-    return static_cast<std::uint8_t>(pixel::GreyOfRgb(bgr[2], bgr[1], bgr[0]));
-}
-
-unsigned Sample(const std::uint8_t* row, int x, int bitCount) {
-    if (bitCount == 8)
-        return row[x];
-    const int perByte = 8 / bitCount;
-    return (row[x / perByte] >> (8 - bitCount * (x % perByte + 1))) & ((1u << bitCount) - 1);
-}
-
-// One source row as BGRA: colour as stored, alpha from the alpha channel,
-// the palette's tRNS values or the key colour (0 where the key matches).
-class TRowReader {
-public:
-    TRowReader(TPngImage* image, TChunkIHDR* header) : FImage(image), FHeader(header) {
-        FWidth = static_cast<int>(header->Width());
-        FRow.resize(std::size_t(FWidth) * 4);
-        if (const auto* trns = image->Chunks()->Find<TChunktRNS>()) {
-            FPaletteAlpha = trns->PaletteValues.data();
-            FBitKey = image->TransparencyMode() == ptmBit && header->ColorType() != COLOR_PALETTE;
-            FKey = static_cast<std::uint32_t>(image->TransparentColor()) & 0xFFFFFF;
-        }
-    }
-
-    const std::uint8_t* Read(int y) {
-        const std::uint8_t* row = static_cast<const std::uint8_t*>(FImage->Scanline(y));
-        const std::uint8_t* alpha =
-            FHeader->ImageAlpha ? FHeader->ImageAlpha + std::size_t(y) * FWidth : nullptr;
-        const int bits = FHeader->BitCount();
-        const win::RGBQUAD* colors = FHeader->BitmapInfo.bmiColors;
-        const bool palette = FHeader->ColorType() == COLOR_PALETTE;
-        for (int x = 0; x < FWidth; ++x) {
-            std::uint8_t* out = &FRow[std::size_t(x) * 4];
-            if (bits >= 24) {
-                const std::uint8_t* p = row + std::size_t(x) * (bits / 8);
-                out[0] = p[0];
-                out[1] = p[1];
-                out[2] = p[2];
-                out[3] = bits == 32 ? p[3] : (alpha ? alpha[x] : 255);
-            } else {
-                const unsigned index = Sample(row, x, bits);
-                out[0] = colors[index].rgbBlue;
-                out[1] = colors[index].rgbGreen;
-                out[2] = colors[index].rgbRed;
-                out[3] = alpha ? alpha[x] : (palette && FPaletteAlpha ? FPaletteAlpha[index] : 255);
-            }
-            if (FBitKey && win::RGB(out[2], out[1], out[0]) == FKey)
-                out[3] = 0;
-        }
-        return FRow.data();
-    }
-
-private:
-    TPngImage* FImage;
-    TChunkIHDR* FHeader;
-    int FWidth = 0;
-    std::vector<std::uint8_t> FRow;
-    const std::uint8_t* FPaletteAlpha = nullptr;
-    bool FBitKey = false;
-    std::uint32_t FKey = 0;
+// 32-bit pixels to composite into: destination pixel (x, y) is at
+// Bits + (y - OriginY) x Stride + (x - OriginX) x 4.
+struct TDrawTarget {
+    std::uint8_t* Bits;
+    std::ptrdiff_t Stride;
+    int OriginX, OriginY;
 };
 
-struct TTarget {
-    std::uint8_t* Bits; // 32-bit BGRA rows
-    std::size_t Stride;
-    int Width;
-    int Height;
+struct TDrawStyle {
+    std::uint8_t Alpha;
+    bool Gray;
+    pixel::TSourceAlpha Mode;
 };
 
-struct TPlacement {
-    int DstX, DstY, DstW, DstH, SrcX, SrcY, SrcW, SrcH;
-};
+TDrawSampling SamplingFor(TPngSmoothFilter smooth, int bitCount, const TDrawPlacement& p) {
+    if (p.SrcW == p.DstW && p.SrcH == p.DstH)
+        return TDrawSampling::dsNearest;
+    if (bitCount < 24)
+        return smooth == psfSmooth ? TDrawSampling::dsNearestRounded : TDrawSampling::dsNearest;
+    if (smooth == psfSmooth && p.DstW < p.SrcW && p.DstH < p.SrcH)
+        return TDrawSampling::dsAreaAverage;
+    return smooth == psfDefault ? TDrawSampling::dsNearest : TDrawSampling::dsBilinear;
+}
 
-void Composite(TRowReader& reader, const TTarget& target, const TPlacement& p, const vcl::TRect& clip,
-               std::uint8_t opacity, bool gray, bool premultiplied) {
-    int lastRow = -1;
-    const std::uint8_t* src = nullptr;
+void Composite(TPngDrawSource& source, const TDrawPlacement& p, TDrawSampling sampling,
+               const vcl::TRect& clip, const TDrawTarget& target, const TDrawStyle& style) {
+    const std::size_t n = static_cast<std::size_t>(clip.right - clip.left);
+    // Unscaled stored pixels are read where they are.
+    const bool direct =
+        sampling == TDrawSampling::dsNearest && p.SrcW == p.DstW && p.SrcH == p.DstH && source.InPlace();
+    std::optional<TPngDrawSampler> sampler;
+    if (!direct)
+        sampler.emplace(source, p, sampling, clip.left, clip.right);
+    std::vector<std::uint32_t> grey(style.Gray ? n : 0);
+    const pixel::TRowKernels& kernels = pixel::RowKernels();
     for (int y = clip.top; y < clip.bottom; ++y) {
-        const int sy = p.SrcY + static_cast<int>(std::int64_t{p.SrcH} * (y - p.DstY) / p.DstH);
-        if (sy != lastRow) {
-            src = reader.Read(sy);
-            lastRow = sy;
+        const std::uint32_t* src =
+            direct ? source.Row(p.SrcY + (y - p.DstY)) + (p.SrcX + (clip.left - p.DstX) - source.Box().left)
+                   : sampler->Row(y);
+        if (style.Gray) {
+            std::transform(src, src + n, grey.begin(), pixel::GreyArgb32);
+            src = grey.data();
         }
-        std::uint8_t* d = target.Bits + std::size_t(y) * target.Stride;
-        for (int x = clip.left; x < clip.right; ++x) {
-            const int sx = p.SrcX + static_cast<int>(std::int64_t{p.SrcW} * (x - p.DstX) / p.DstW);
-            const std::uint8_t* s = src + std::size_t(sx) * 4;
-            std::uint8_t* o = d + std::size_t(x) * 4;
-            const unsigned a = Mul(opacity, s[3]);
-            if (a == 0)
-                continue;
-            std::uint8_t c[3] = {s[0], s[1], s[2]};
-            if (gray)
-                c[0] = c[1] = c[2] = Grey(s);
-            if (a == 255 && s[3] == 255) {
-                o[0] = c[0];
-                o[1] = c[1];
-                o[2] = c[2];
-                o[3] = 255;
-                continue;
-            }
-            const unsigned f = premultiplied ? opacity : a;
-            for (int k = 0; k < 3; ++k)
-                o[k] = static_cast<std::uint8_t>(Mul(f, c[k]) + Mul(255 - a, o[k]));
-            o[3] = static_cast<std::uint8_t>(pixel::AlphaUnion(o[3], a));
-        }
+        auto* dst = reinterpret_cast<std::uint32_t*>(target.Bits + (y - target.OriginY) * target.Stride) +
+                    (clip.left - target.OriginX);
+        kernels.DrawBgra32(dst, src, n, style.Alpha, style.Mode);
     }
+}
+
+bool Intersect(vcl::TRect& out, const vcl::TRect& a, const vcl::TRect& b) {
+    return win::IntersectRect(&out, &a, &b) != 0;
+}
+
+// The header of the PNG image whose 32-bit DIB is selected into dc, when
+// the draw may composite straight into it: a plain mapping and a clip of at
+// most one rectangle, so the clip box is exactly what may be drawn.
+TChunkIHDR* DrawBufferOf(win::HDC dc) {
+    auto* header = static_cast<TChunkIHDR*>(PngAlphaDCRegistry().Find(dc));
+    if (!header || header->BitCount() != 32 || !header->ImageData || win::GetMapMode(dc) != win::MM_TEXT)
+        return nullptr;
+    win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
+    const int clipped = win::GetClipRgn(dc, region);
+    vcl::TRect box{};
+    const int kind = clipped == 1 ? win::GetRgnBox(region, &box) : win::NULLREGION;
+    win::DeleteObject(region);
+    return clipped == 0 || kind == win::SIMPLEREGION || kind == win::NULLREGION ? header : nullptr;
 }
 
 } // namespace
@@ -149,7 +114,29 @@ void TPngImage::DrawTransparent(vcl::TCanvas* ACanvas, const vcl::TRect& Rect, s
     if (Empty())
         return;
     DrawRect(ACanvas, Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top, 0, 0, Width(),
-             Height(), static_cast<int>(Mul(Opacity, FAlphaBlendValue)), FGrayMode, psfDefault, nullptr);
+             Height(), static_cast<int>(pixel::MulDivFloor255(Opacity, FAlphaBlendValue)), FGrayMode,
+             psfDefault, nullptr);
+}
+
+void TPngImage::DrawUsingPixelInformation(vcl::TCanvas* Canvas, const vcl::TPoint& Point) {
+    if (Empty())
+        return;
+    int w = Width();
+    int h = Height();
+    // Without a usable resolution (no pHYs, 0 pixels per unit, or the unknown
+    // unit, which gives only an aspect ratio) the image is drawn at its size.
+    if (HasPixelInformation()) {
+        const TChunkpHYs* phys = PixelInformation();
+        if (phys->Unit() == utMeter && phys->PPUnitX() > 0 && phys->PPUnitY() > 0) {
+            win::HDC screen = win::CreateCompatibleDC(nullptr);
+            const double dpiX = win::GetDeviceCaps(screen, win::LOGPIXELSX);
+            const double dpiY = win::GetDeviceCaps(screen, win::LOGPIXELSY);
+            win::DeleteDC(screen);
+            w = static_cast<int>(std::trunc(w / (phys->PPUnitX() / (dpiX / 0.0254))));
+            h = static_cast<int>(std::trunc(h / (phys->PPUnitY() / (dpiY / 0.0254))));
+        }
+    }
+    Draw(Canvas, vcl::Rect(Point.x, Point.y, Point.x + w, Point.y + h));
 }
 
 void TPngImage::DrawRect(vcl::TCanvas* DstCanvas, int DstX, int DstY, int DstW, int DstH, int SrcX, int SrcY,
@@ -163,50 +150,65 @@ void TPngImage::DrawRect(vcl::TCanvas* DstCanvas, int DstX, int DstY, int DstW, 
 }
 
 void TPngImage::DrawRect(win::HDC DstDC, int DstX, int DstY, int DstW, int DstH, int SrcX, int SrcY, int SrcW,
-                         int SrcH, std::uint8_t Alpha, bool Gray, TPngSmoothFilter, TPngImage* DstPng) {
+                         int SrcH, std::uint8_t Alpha, bool Gray, TPngSmoothFilter Smooth,
+                         TPngImage* DstPng) {
     if (Empty() || Alpha == 0 || DstW <= 0 || DstH <= 0 || SrcW <= 0 || SrcH <= 0)
         return;
     FHeader->CheckExpand();
     if (!FHeader->ImageData)
         return;
-    // The source rectangle must lie inside the image.
-    if (SrcX < 0 || SrcY < 0 || SrcX + SrcW > Width() || SrcY + SrcH > Height())
+    // Only the part of the source rectangle inside the image is drawn, to
+    // the destination pixels it maps onto.
+    vcl::TRect box{};
+    if (!Intersect(box, vcl::Rect(SrcX, SrcY, SrcX + SrcW, SrcY + SrcH), vcl::Rect(0, 0, Width(), Height())))
         return;
-    const TPlacement placement{DstX, DstY, DstW, DstH, SrcX, SrcY, SrcW, SrcH};
-    const bool premultiplied = AlphaMode.load(std::memory_order_acquire) == pamPremultiplied;
-    TRowReader reader(this, FHeader);
-    const vcl::TRect wanted = vcl::Rect(DstX, DstY, DstX + DstW, DstY + DstH);
+    const TDrawRange columns = VisibleDrawRange(SrcX, SrcW, DstW, box.left, box.right);
+    const TDrawRange rows = VisibleDrawRange(SrcY, SrcH, DstH, box.top, box.bottom);
+    const vcl::TRect drawn =
+        vcl::Rect(DstX + columns.First, DstY + rows.First, DstX + columns.End, DstY + rows.End);
+    if (drawn.left >= drawn.right || drawn.top >= drawn.bottom)
+        return;
+    const TDrawPlacement placement{DstX, DstY, DstW, DstH, SrcX, SrcY, SrcW, SrcH};
+    const TDrawSampling sampling =
+        SamplingFor(Smooth == psfDefault ? FSmoothFilter : Smooth, FHeader->BitCount(), placement);
+    const TDrawStyle style{Alpha, Gray,
+                           AlphaMode.load(std::memory_order_acquire) == pamPremultiplied
+                               ? pixel::TSourceAlpha::saPremultiplied
+                               : pixel::TSourceAlpha::saStraight};
+    TPngDrawSource source(this, FHeader, box);
+    vcl::TRect clip{};
     if (DstPng) {
         DstPng->UniquePng();
         TChunkIHDR* dst = DstPng->FHeader;
-        if (!dst || dst->BitCount() != 32 || !dst->ImageData || DstPng == this)
+        if (!dst || dst->BitCount() != 32 || !dst->ImageData || DstPng == this ||
+            !Intersect(clip, drawn, vcl::Rect(0, 0, DstPng->Width(), DstPng->Height())))
             return;
-        vcl::TRect clip{};
-        const vcl::TRect bounds = vcl::Rect(0, 0, DstPng->Width(), DstPng->Height());
-        if (!win::IntersectRect(&clip, &wanted, &bounds))
-            return;
-        Composite(reader,
-                  {dst->ImageData, std::size_t(DstPng->FBytesPerRow), DstPng->Width(), DstPng->Height()},
-                  placement, clip, Alpha, Gray, premultiplied);
+        Composite(source, placement, sampling, clip, {dst->ImageData, DstPng->FBytesPerRow, 0, 0}, style);
         return;
     }
-    if (!DstDC || !win::RectVisible(DstDC, &wanted))
+    const vcl::TRect wanted = vcl::Rect(DstX, DstY, DstX + DstW, DstY + DstH);
+    vcl::TRect clipBox{};
+    if (!DstDC || !win::RectVisible(DstDC, &wanted) || win::GetClipBox(DstDC, &clipBox) == win::ERROR ||
+        !Intersect(clip, drawn, clipBox))
         return;
-    vcl::TRect box{};
-    vcl::TRect clip{};
-    if (win::GetClipBox(DstDC, &box) == win::ERROR || !win::IntersectRect(&clip, &wanted, &box))
+    if (TChunkIHDR* buffer = DrawBufferOf(DstDC); buffer && buffer != FHeader) {
+        win::POINT origin{0, 0};
+        win::LPtoDP(DstDC, &origin, 1);
+        const auto size = vcl::Rect(-origin.x, -origin.y, static_cast<int>(buffer->Width()) - origin.x,
+                                    static_cast<int>(buffer->Height()) - origin.y);
+        if (Intersect(clip, clip, size))
+            Composite(source, placement, sampling, clip,
+                      {buffer->ImageData, buffer->BytesPerRow(), -origin.x, -origin.y}, style);
         return;
+    }
     const int cw = clip.right - clip.left;
     const int ch = clip.bottom - clip.top;
     TPngImage* scratch = CreateBlank(COLOR_RGBALPHA, 8, cw, ch, true, true, true);
     try {
         win::HDC scratchDC = scratch->FHeader->ImageDC;
         win::BitBlt(scratchDC, 0, 0, cw, ch, DstDC, clip.left, clip.top, win::SRCCOPY);
-        TPlacement shifted = placement;
-        shifted.DstX -= clip.left;
-        shifted.DstY -= clip.top;
-        Composite(reader, {scratch->FHeader->ImageData, std::size_t(scratch->FBytesPerRow), cw, ch}, shifted,
-                  vcl::Rect(0, 0, cw, ch), Alpha, Gray, premultiplied);
+        Composite(source, placement, sampling, clip,
+                  {scratch->FHeader->ImageData, scratch->FBytesPerRow, clip.left, clip.top}, style);
         win::BitBlt(DstDC, clip.left, clip.top, cw, ch, scratchDC, 0, 0, win::SRCCOPY);
     } catch (...) {
         scratch->Free();
