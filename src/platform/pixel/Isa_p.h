@@ -40,7 +40,8 @@ struct Sse2 {
     static LUMORA_PIXEL_INLINE V Add(V a, V b) { return _mm_add_epi16(a, b); }
     static LUMORA_PIXEL_INLINE V Sub(V a, V b) { return _mm_sub_epi16(a, b); }
     static LUMORA_PIXEL_INLINE V Mul(V a, V b) { return _mm_mullo_epi16(a, b); }
-    static LUMORA_PIXEL_INLINE V Srl8(V a) { return _mm_srli_epi16(a, 8); }
+    static LUMORA_PIXEL_INLINE V Srl7(V a) { return _mm_srli_epi16(a, 7); }
+    static LUMORA_PIXEL_INLINE V MulHi(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static LUMORA_PIXEL_INLINE V And(V a, V b) { return _mm_and_si128(a, b); }
     static LUMORA_PIXEL_INLINE V Xor(V a, V b) { return _mm_xor_si128(a, b); }
     static LUMORA_PIXEL_INLINE V AddSat8(V a, V b) { return _mm_adds_epu8(a, b); }
@@ -84,7 +85,8 @@ struct Avx2 {
     static LUMORA_PIXEL_AVX2 V Add(V a, V b) { return _mm256_add_epi16(a, b); }
     static LUMORA_PIXEL_AVX2 V Sub(V a, V b) { return _mm256_sub_epi16(a, b); }
     static LUMORA_PIXEL_AVX2 V Mul(V a, V b) { return _mm256_mullo_epi16(a, b); }
-    static LUMORA_PIXEL_AVX2 V Srl8(V a) { return _mm256_srli_epi16(a, 8); }
+    static LUMORA_PIXEL_AVX2 V Srl7(V a) { return _mm256_srli_epi16(a, 7); }
+    static LUMORA_PIXEL_AVX2 V MulHi(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static LUMORA_PIXEL_AVX2 V And(V a, V b) { return _mm256_and_si256(a, b); }
     static LUMORA_PIXEL_AVX2 V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
     static LUMORA_PIXEL_AVX2 V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }

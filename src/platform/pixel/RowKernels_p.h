@@ -6,10 +6,11 @@
 // Every kernel does whole registers of pixels and leaves the last few to the
 // formulas of PixelMath.h, which are the reference the tests compare with.
 
-// x / 255 truncated and rounded, on 16-bit lanes holding at most 255 x 255
-// (see DivFloor255: the sums stay below 65,536).
+// x / 255 truncated and rounded on 16-bit lanes: x x 0x8081 shr 23 is
+// floor(x / 255) for every 16-bit x (checked exhaustively), two operations
+// where the shift form of DivFloor255 takes four.
 inline I::V DivFloor255(I::V x) {
-    return I::Srl8(I::Add(I::Add(x, I::Set16(1)), I::Srl8(x)));
+    return I::Srl7(I::MulHi(x, I::Set16(0x8081)));
 }
 inline I::V DivRound255(I::V x) {
     return DivFloor255(I::Add(x, I::Set16(127)));
@@ -82,40 +83,50 @@ struct DrawConstants {
     I::V Opacity, C255, ColourLanes, AlphaLane, AlphaBias;
 };
 
-inline I::V DrawHalf(I::V d, I::V s, const DrawConstants& k, bool premultiplied, I::V& aIsZero) {
+template <bool Premultiplied>
+inline I::V DrawHalf(I::V d, I::V s, const DrawConstants& k, I::V& aIsZero) {
     const I::V a = DivFloor255(I::Mul(I::SplatAlpha(s), k.Opacity));
     aIsZero = I::CmpEq16(a, I::Set16(0));
-    const I::V f = I::And(premultiplied ? k.Opacity : a, k.ColourLanes);
+    const I::V f = I::And(Premultiplied ? k.Opacity : a, k.ColourLanes);
     const I::V under = DivFloor255(I::Add(I::Mul(I::Sub(k.C255, a), I::Xor(d, k.AlphaLane)), k.AlphaBias));
     return I::Add(DivFloor255(I::Mul(f, s)), under);
 }
 
-inline void DrawRun(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t opacity,
-                    ::pixel::TSourceAlpha mode) {
-    const bool premultiplied = mode == ::pixel::TSourceAlpha::saPremultiplied;
+// One loop per alpha mode and for full opacity, so that no test of either
+// stays inside it.
+template <bool Premultiplied, bool Full>
+inline void DrawLoop(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t opacity) {
     // Per pixel the lanes are B, G, R, A from the low end of 64 bits.
     const DrawConstants c{I::Set16(static_cast<std::uint16_t>(opacity)), I::Set16(255),
                           I::Set64(0x0000FFFFFFFFFFFFu), I::Set64(0x00FF000000000000u),
                           I::Set64(0x007F000000000000u)};
     const I::V alphaMask = I::Set32(0xFF000000u);
     const I::V zero = I::Set32(0);
-    std::size_t i = 0;
-    for (; i + I::N <= n; i += I::N) {
+    for (std::size_t i = 0; i + I::N <= n; i += I::N) {
         const I::V src = I::Load(s + i);
         const I::V srcAlpha = I::And(src, alphaMask);
         if (I::AllEqual32(srcAlpha, zero))
             continue;
-        if (opacity == 255 && I::AllEqual32(srcAlpha, alphaMask)) {
+        if (Full && I::AllEqual32(srcAlpha, alphaMask)) {
             I::Store(d + i, src);
             continue;
         }
         const I::V dst = I::Load(d + i);
         I::V zeroLo, zeroHi;
-        const I::V lo = DrawHalf(I::Lo(dst), I::Lo(src), c, premultiplied, zeroLo);
-        const I::V hi = DrawHalf(I::Hi(dst), I::Hi(src), c, premultiplied, zeroHi);
+        const I::V lo = DrawHalf<Premultiplied>(I::Lo(dst), I::Lo(src), c, zeroLo);
+        const I::V hi = DrawHalf<Premultiplied>(I::Hi(dst), I::Hi(src), c, zeroHi);
         const I::V out = I::Xor(I::Pack(lo, hi), alphaMask);
         I::Store(d + i, I::Select(I::PackMask(zeroLo, zeroHi), dst, out));
     }
-    for (; i < n; ++i)
+}
+
+inline void DrawRun(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t opacity,
+                    ::pixel::TSourceAlpha mode) {
+    const bool premultiplied = mode == ::pixel::TSourceAlpha::saPremultiplied;
+    if (opacity == 255)
+        premultiplied ? DrawLoop<true, true>(d, s, n, opacity) : DrawLoop<false, true>(d, s, n, opacity);
+    else
+        premultiplied ? DrawLoop<true, false>(d, s, n, opacity) : DrawLoop<false, false>(d, s, n, opacity);
+    for (std::size_t i = n - n % I::N; i < n; ++i)
         d[i] = ::pixel::DrawPixelBgra32(d[i], s[i], opacity, mode);
 }

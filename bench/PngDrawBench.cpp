@@ -1,0 +1,184 @@
+// TPngImage::DrawRect against pixman doing the same work on the same
+// pixels, measured in the same run (the ratio of each pair is what counts):
+//   unscaled premultiplied 1440 x 960 into a 32-bit image - pixman OVER
+//   the same at opacity 128                               - OVER with a solid mask
+//   unscaled onto a memory DC holding a draw buffer        - pixman OVER
+//   psfFastSmooth 720 x 480 -> 1440 x 960                  - OVER, BILINEAR filter
+//   psfSmooth 1440 x 960 -> 360 x 240                      - OVER, box convolution
+
+#include "skin/imaging/PngChunkIHDR.h"
+#include "skin/imaging/PngImage.h"
+
+#include <cstdint>
+#include <pixman.h>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace skin;
+
+constexpr int W = 1440;
+constexpr int H = 960;
+
+// A premultiplied 32-bit image with a pixman image over the same pixels.
+struct TSurface {
+    TPngImage* png = nullptr;
+    pixman_image_t* image = nullptr;
+
+    TSurface(int w, int h, std::uint32_t seed, bool needDC = false) {
+        png = TPngImage::CreateBlank(COLOR_RGBALPHA, 8, w, h, needDC, false, true);
+        png->AlphaMode = pamPremultiplied;
+        auto* bits = static_cast<std::uint32_t*>(png->Scanline(0));
+        // Varied alpha: about a third opaque, some clear.
+        for (int i = 0; i < w * h; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t a = (seed >> 24) % 3 == 0 ? 255 : (seed >> 16) & 0xFF;
+            auto c = [&](int shift) { return (((seed >> shift) & 0xFF) * a / 255) << shift; };
+            bits[i] = (a << 24) | c(16) | c(8) | c(0);
+        }
+        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits, png->BytesPerRow());
+    }
+    ~TSurface() {
+        pixman_image_unref(image);
+        png->Free();
+    }
+};
+
+struct TFixture {
+    TSurface src{W, H, 1};
+    TSurface half{W / 2, H / 2, 3};
+    TSurface dst{W, H, 2};
+    TSurface buffer{W, H, 4, true};
+    TSurface small{W / 4, H / 4, 5};
+};
+
+TFixture& Shared() {
+    static auto* fixture = new TFixture();
+    return *fixture;
+}
+
+void SetPixels(benchmark::State& state, int pixels) {
+    state.SetItemsProcessed(state.iterations() * pixels);
+}
+
+void Draw_Unscaled(benchmark::State& state) {
+    TFixture& f = Shared();
+    for (auto _ : state) {
+        f.src.png->DrawRect(static_cast<win::HDC>(nullptr), 0, 0, W, H, 0, 0, W, H, 255, false, psfDefault,
+                            f.dst.png);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, W * H);
+}
+
+void Pixman_Over(benchmark::State& state) {
+    TFixture& f = Shared();
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, f.src.image, nullptr, f.dst.image, 0, 0, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, W * H);
+}
+
+void Draw_Opacity128(benchmark::State& state) {
+    TFixture& f = Shared();
+    for (auto _ : state) {
+        f.src.png->DrawRect(static_cast<win::HDC>(nullptr), 0, 0, W, H, 0, 0, W, H, 128, false, psfDefault,
+                            f.dst.png);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, W * H);
+}
+
+void Pixman_Over_SolidMask(benchmark::State& state) {
+    TFixture& f = Shared();
+    const pixman_color_t half{0x8080, 0x8080, 0x8080, 0x8080};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&half);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, f.src.image, mask, f.dst.image, 0, 0, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(mask);
+    SetPixels(state, W * H);
+}
+
+void Draw_OntoDrawBufferDC(benchmark::State& state) {
+    TFixture& f = Shared();
+    win::HDC dc = f.buffer.png->HeaderOrNull()->ImageDC;
+    for (auto _ : state) {
+        f.src.png->DrawRect(dc, 0, 0, W, H, 0, 0, W, H, 255, false, psfDefault, nullptr);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, W * H);
+}
+
+void Draw_FastSmoothEnlarge(benchmark::State& state) {
+    TFixture& f = Shared();
+    for (auto _ : state) {
+        f.half.png->DrawRect(static_cast<win::HDC>(nullptr), 0, 0, W, H, 0, 0, W / 2, H / 2, 255, false,
+                             psfFastSmooth, f.dst.png);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, W * H);
+}
+
+void Pixman_Over_Bilinear(benchmark::State& state) {
+    TFixture& f = Shared();
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+    pixman_image_set_transform(f.half.image, &scale);
+    pixman_image_set_filter(f.half.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, f.half.image, nullptr, f.dst.image, 0, 0, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_set_transform(f.half.image, nullptr);
+    pixman_image_set_filter(f.half.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    SetPixels(state, W * H);
+}
+
+void Draw_SmoothShrink(benchmark::State& state) {
+    TFixture& f = Shared();
+    for (auto _ : state) {
+        f.src.png->DrawRect(static_cast<win::HDC>(nullptr), 0, 0, W / 4, H / 4, 0, 0, W, H, 255, false,
+                            psfSmooth, f.small.png);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, W * H);
+}
+
+void Pixman_Over_BoxConvolution(benchmark::State& state) {
+    TFixture& f = Shared();
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(4), pixman_double_to_fixed(4));
+    int count = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &count, pixman_double_to_fixed(4), pixman_double_to_fixed(4), PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 0, 0);
+    pixman_image_set_transform(f.src.image, &scale);
+    pixman_image_set_filter(f.src.image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, f.src.image, nullptr, f.small.image, 0, 0, 0, 0, 0, 0, W / 4,
+                                 H / 4);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_set_transform(f.src.image, nullptr);
+    pixman_image_set_filter(f.src.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    free(params);
+    SetPixels(state, W * H);
+}
+
+BENCHMARK(Draw_Unscaled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Pixman_Over)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Draw_Opacity128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Pixman_Over_SolidMask)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Draw_OntoDrawBufferDC)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Draw_FastSmoothEnlarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Pixman_Over_Bilinear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Draw_SmoothShrink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Pixman_Over_BoxConvolution)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
