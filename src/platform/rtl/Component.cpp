@@ -28,6 +28,15 @@ bool IsIdentPart(char16_t c) {
 
 } // namespace
 
+namespace {
+
+void CheckComponentName(const String& name) {
+    if (!name.empty() && !IsValidIdent(name))
+        throw EComponentError(u"'" + name + u"' is not a valid component name");
+}
+
+} // namespace
+
 bool IsValidIdent(StringView ident) {
     if (ident.empty() || !IsIdentStart(ident.front()))
         return false;
@@ -35,6 +44,13 @@ bool IsValidIdent(StringView ident) {
 }
 
 TComponent::TComponent(TComponent* owner) {
+    if (owner)
+        owner->InsertComponent(this);
+}
+
+TComponent::TComponent(TComponent* owner, const String& name) {
+    CheckComponentName(name);
+    FName = name;
     if (owner)
         owner->InsertComponent(this);
 }
@@ -134,8 +150,7 @@ void TComponent::SetComponentIndex(int index) {
 void TComponent::SetName(const String& newName) {
     if (FName == newName)
         return;
-    if (!newName.empty() && !IsValidIdent(newName))
-        throw EComponentError(u"'" + newName + u"' is not a valid component name");
+    CheckComponentName(newName);
     if (FOwner)
         FOwner->ValidateRename(this, FName, newName);
     else

@@ -18,6 +18,10 @@
 #include <functional>
 #include <vector>
 
+namespace vcl {
+struct TControlInternals;
+} // namespace vcl
+
 namespace rtl {
 
 RTL_ENUM(TComponentStateFlag, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
@@ -41,6 +45,11 @@ class TComponent : public TPersistent {
     RTL_CLASS(TComponent, TPersistent)
 public:
     explicit TComponent(TComponent* owner);
+    // Names the component before the owner takes it, so that the owner's
+    // Notification and the published field of that name see it named.
+    // Raises EComponentError for a name that is not an identifier or that
+    // another component of the owner has; the component is then not made.
+    TComponent(TComponent* owner, const String& name);
     ~TComponent() override;
 
     [[nodiscard]] TComponent* Owner() const noexcept { return FOwner; }
@@ -138,6 +147,8 @@ private:
 
     friend class TReader;
     friend class TWriter;
+    // The skin library reads the ordered free-notification list through it.
+    friend struct vcl::TControlInternals;
 
     TComponent* FOwner = nullptr;
     String FName;

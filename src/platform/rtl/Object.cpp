@@ -20,16 +20,26 @@ String TClassInfo::ClassName() const {
     return AsciiToString(Name);
 }
 
+TObject* detail::Constructed(TObject* object) {
+    try {
+        object->AfterConstruction();
+    } catch (...) {
+        object->Free();
+        throw;
+    }
+    return object;
+}
+
 TObject* TClassInfo::Create(TComponent* owner) const {
     if (!Factory)
         throw EAbstractError(u"Abstract class " + ClassName() + u" cannot be created");
-    return Factory(owner);
+    return detail::Constructed(Factory(owner));
 }
 
 TObject* TClassInfo::CreateItem(TCollection* collection) const {
     if (!Factory || !ItemFactory)
         throw EAbstractError(u"Abstract class " + ClassName() + u" cannot be created");
-    return ItemFactory(collection);
+    return detail::Constructed(ItemFactory(collection));
 }
 
 TClass TObject::StaticClass() noexcept {

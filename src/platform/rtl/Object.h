@@ -5,11 +5,13 @@
 // every object carries (created on first use). Published properties,
 // methods and fields hang off the class metadata (see Published.h).
 
+#include "platform/rtl/Message.h"
 #include "platform/rtl/String.h"
 
 #include <atomic>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace rtl {
 
@@ -142,6 +144,19 @@ public:
     // (components mark themselves as destroying here). Only Free calls it.
     virtual void BeforeDestruction() {}
 
+    // Runs once the most derived constructor has returned, when overrides
+    // are in place: what a constructor cannot do itself (stream a form,
+    // start a thread) happens here. New<T> and class references call it.
+    virtual void AfterConstruction() {}
+
+    // Hands a message to its handler. A class with handlers overrides it
+    // with one switch whose default is the inherited Dispatch; the base
+    // passes what nobody handled to DefaultHandler.
+    virtual void Dispatch(TMessage& message) { DefaultHandler(message); }
+    // What becomes of a message no handler took (windowed controls hand it
+    // to the window's default procedure); the base leaves it alone.
+    virtual void DefaultHandler(TMessage& message) { static_cast<void>(message); }
+
     // Re-entrant monitor lock; callers bracket multi-step use with it.
     void Lock() const;
     void UnLock() const;
@@ -150,6 +165,18 @@ private:
     std::recursive_mutex& Monitor() const;
     mutable std::atomic<std::recursive_mutex*> FMonitor{nullptr};
 };
+
+// Creates an object the way the class library's constructor call does:
+// constructs it, runs AfterConstruction, and frees it when that raises.
+namespace detail {
+// Runs AfterConstruction; frees the object and rethrows when it raises.
+TObject* Constructed(TObject* object);
+} // namespace detail
+
+template <typename T, typename... Args>
+T* New(Args&&... args) {
+    return static_cast<T*>(detail::Constructed(new T(std::forward<Args>(args)...)));
+}
 
 // Frees the object and clears the pointer ("FreeAndNil").
 template <typename T>

@@ -1,6 +1,7 @@
 #include "platform/vcl/Font.h"
 
 #include "platform/rtl/Published.h"
+#include "platform/vcl/Charsets.h"
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace vcl {
 RTL_IMPLEMENT_CLASS(TFont)
 
 RTL_PUBLISHED(TFont) {
-    Property(u"Charset", &TFont::Charset, &TFont::SetCharset);
+    Property(u"Charset", &TFont::Charset, &TFont::SetCharset).Type(CharsetTypeInfo());
     Property(u"Color", &TFont::Color, &TFont::SetColor);
     Property(u"Height", &TFont::Height, &TFont::SetHeight);
     Property(u"Name", &TFont::Name, &TFont::SetName);
