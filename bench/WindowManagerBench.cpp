@@ -1,6 +1,9 @@
 // The window manager's two hot paths: dispatching posted messages, and
-// repainting a main-window-sized tree of windows after a full invalidation.
+// repainting a main-window-sized tree of windows after a full invalidation;
+// and the same repaint of a tree of panels, the baseline the skinned
+// controls are measured against.
 
+#include "platform/vcl/CustomPanel.h"
 #include "platform/win/gdi/GdiExports.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
@@ -69,6 +72,23 @@ void BM_DispatchPostedMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchPostedMessages)->Unit(benchmark::kMillisecond);
 
+// Invalidates the window and its children whole once per iteration and
+// dispatches until nothing is left to paint; returns the WM_PAINTs seen.
+long long RepaintWhole(benchmark::State& state, HWND top) {
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    long long paints = 0;
+    for (auto _ : state) {
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            paints += msg.message == WM_PAINT;
+            DispatchMessageW(&msg);
+        }
+    }
+    return paints;
+}
+
 // A 1440 x 960 window with 50 child windows in a 10 x 5 grid, invalidated
 // whole and repainted through WM_PAINT until nothing is left to paint.
 void BM_PaintWindowTree(benchmark::State& state) {
@@ -84,23 +104,39 @@ void BM_PaintWindowTree(benchmark::State& state) {
     HWND top = make(WS_POPUP, 0, 0, 1440, 960, nullptr, RGB(240, 240, 240));
     for (int i = 0; i < 50; ++i)
         make(WS_CHILD, 10 + (i % 10) * 142, 10 + (i / 10) * 188, 132, 178, top, RGB(i * 5, 100, 200 - i * 3));
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&msg);
-    long long paints = 0;
-    for (auto _ : state) {
-        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            paints += msg.message == WM_PAINT;
-            DispatchMessageW(&msg);
-        }
-    }
+    const long long paints = RepaintWhole(state, top);
     if (paints != static_cast<long long>(state.iterations()) * 51)
         state.SkipWithError("not every window painted once");
     state.SetItemsProcessed(paints);
     ResetWindowManager();
 }
 BENCHMARK(BM_PaintWindowTree)->Unit(benchmark::kMillisecond);
+
+// The same grid as panels under a host window: each panel erases, draws its
+// bevel and fills its face through the class library's painting.
+void BM_PaintControlTree(benchmark::State& state) {
+    ResetWindowManager();
+    RegisterClass(u"Host", &DefWindowProcW);
+    HWND host = CreateWindowExW(0, u"Host", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1440, 960, nullptr, nullptr,
+                                nullptr, nullptr);
+    auto* root = new vcl::TPanel(nullptr);
+    root->SetBounds(0, 0, 1440, 960);
+    root->SetParentWindow(host);
+    for (int i = 0; i < 50; ++i) {
+        auto* panel = new vcl::TPanel(root);
+        panel->SetParentBackground(false);
+        panel->SetColor(RGB(i * 5, 100, 200 - i * 3));
+        panel->SetBounds(10 + (i % 10) * 142, 10 + (i / 10) * 188, 132, 178);
+        panel->SetParent(root);
+    }
+    const long long paints = RepaintWhole(state, host);
+    if (paints < static_cast<long long>(state.iterations()) * 51)
+        state.SkipWithError("not every panel painted");
+    state.SetItemsProcessed(paints);
+    root->Free();
+    ResetWindowManager();
+}
+BENCHMARK(BM_PaintControlTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/vcl/Cursors.h"
 
+#include "platform/win/user/WinUser.h"
+
 #include <array>
 
 namespace vcl {
@@ -31,7 +33,40 @@ constexpr std::array<TIdentMapEntry, 22> CursorNames{{
     {crNone, u"crNone"},
 }};
 
+struct TSystemCursor {
+    TCursor Cursor;
+    win::WORD Id;
+};
+
+constexpr std::array<TSystemCursor, 15> SystemCursors{{
+    {crArrow, win::IDC_ARROW},
+    {crCross, win::IDC_CROSS},
+    {crIBeam, win::IDC_IBEAM},
+    {crSizeNESW, win::IDC_SIZENESW},
+    {crSizeNS, win::IDC_SIZENS},
+    {crSizeNWSE, win::IDC_SIZENWSE},
+    {crSizeWE, win::IDC_SIZEWE},
+    {crUpArrow, win::IDC_UPARROW},
+    {crHourGlass, win::IDC_WAIT},
+    {crNo, win::IDC_NO},
+    {crAppStart, win::IDC_APPSTARTING},
+    {crHelp, win::IDC_HELP},
+    {crHandPoint, win::IDC_HAND},
+    {crSizeAll, win::IDC_SIZEALL},
+    {crSQLWait, win::IDC_WAIT},
+}};
+
 } // namespace
+
+win::HCURSOR LoadStandardCursor(TCursor cursor) {
+    if (cursor == crNone)
+        return nullptr;
+    win::WORD id = win::IDC_ARROW;
+    for (const TSystemCursor& entry : SystemCursors)
+        if (entry.Cursor == cursor)
+            id = entry.Id;
+    return win::LoadCursorW(nullptr, win::MAKEINTATOM(id));
+}
 
 std::span<const TIdentMapEntry> CursorIdents() noexcept {
     return CursorNames;

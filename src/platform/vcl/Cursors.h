@@ -6,6 +6,7 @@
 // "crHandPoint" instead of -21.
 
 #include "platform/vcl/IdentMap.h"
+#include "platform/win/WinTypes.h"
 
 #include <cstdint>
 #include <span>
@@ -44,6 +45,10 @@ inline constexpr TCursor crSize = crSizeAll;
 // Names compare without (ASCII) case; false for an unknown name or value.
 [[nodiscard]] bool IdentToCursor(rtl::StringView ident, std::int32_t& cursor);
 [[nodiscard]] bool CursorToIdent(std::int32_t cursor, rtl::String& ident);
+
+// The system cursor that shows a standard cursor (the arrow for crDefault
+// and for cursors the system lacks; none for crNone).
+[[nodiscard]] win::HCURSOR LoadStandardCursor(TCursor cursor);
 
 // "TCursor": a SmallInt written by name where it has one.
 [[nodiscard]] const rtl::TTypeInfo* CursorTypeInfo();

@@ -18,13 +18,16 @@ bool SameDll(std::string_view a, std::string_view b) {
 
 } // namespace
 
-// Registers the drawing functions' entries (GdiImports.cpp).
+// Registers the drawing functions' entries (GdiImports.cpp) and the window
+// functions' (UserImports.cpp).
 void RegisterGdiImports(ImportTable& table);
+void RegisterUserImports(ImportTable& table);
 
 ImportTable& ImportTable::Program() {
     static ImportTable* table = [] {
         auto* t = new ImportTable();
         RegisterGdiImports(*t);
+        RegisterUserImports(*t);
         return t;
     }();
     return *table;
