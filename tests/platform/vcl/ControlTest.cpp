@@ -8,6 +8,7 @@
 #include "platform/vcl/GraphicControl.h"
 #include "platform/vcl/Margins.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/ScrollingWinControl.h"
 #include "platform/vcl/SizeConstraints.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/UserImports.h"
@@ -253,6 +254,21 @@ struct TAnchorRow {
     TAnchors Anchors;
     TRect Expected; // after the parent grows from 200 x 100 to 300 x 150
 };
+
+TEST_F(ControlTest, AScrollingContainerAlignsOnItsWholeScrollArea) {
+    auto* scroller = new TScrollingWinControl(FRoot);
+    scroller->SetParent(FRoot);
+    scroller->SetBounds(0, 0, 100, 50);
+    scroller->HorzScrollBar()->SetRange(300);
+    scroller->HorzScrollBar()->SetPosition(10);
+    scroller->VertScrollBar()->SetRange(20);
+    scroller->VertScrollBar()->SetPosition(5);
+    auto* box = new TBox(FRoot);
+    box->SetParent(scroller);
+    box->SetAlign(alClient);
+    // Wider than the range says where the range is larger; the client height where it is not.
+    EXPECT_EQ(Str(box->BoundsRect()), Str(Rect(-10, -5, 290, 45)));
+}
 
 TEST_F(ControlTest, AnchorsFollowTheParentsSize) {
     FRoot->SetBevelOuter(bvNone);
