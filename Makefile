@@ -9,7 +9,7 @@ ifeq ($(WERROR),1)
 CMAKE_ARGS += -DLUMORA_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench asan fuzz format clean
+.PHONY: all deps configure build run test bench asan fuzz format format-check lint clean
 
 all: build
 
@@ -57,6 +57,15 @@ fuzz: deps
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails when a tracked C++ file differs from what .clang-format makes of it.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+# clang-tidy over the C++ files changed against main (LINT_BASE), or over the
+# whole tree with LINT_ALL=1; see scripts/lint.sh.
+lint: $(BUILD)/build.ninja
+	BUILD=$(BUILD) JOBS=$(JOBS) ./scripts/lint.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
     # toolchain and test frameworks
     build-essential cmake ninja-build pkg-config clang
+    clang-format clang-tidy  # the format check of CI and `make format`; `make lint`
     libgtest-dev libgmock-dev libbenchmark-dev
     # libraries of the program
     zlib1g-dev
