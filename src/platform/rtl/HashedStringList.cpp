@@ -1,0 +1,73 @@
+#include "platform/rtl/HashedStringList.h"
+
+#include "platform/rtl/StringUtils.h"
+
+namespace rtl {
+
+RTL_IMPLEMENT_CLASS(THashedStringList)
+
+String THashedStringList::HashKey(StringView s) const {
+    return CaseSensitive() ? String(s) : AnsiUpperCase(s);
+}
+
+bool THashedStringList::NamePart(StringView line, StringView& name) const {
+    const std::size_t sep = line.find(NameValueSeparator());
+    if (sep == StringView::npos)
+        return false;
+    name = line.substr(0, sep);
+    return true;
+}
+
+void THashedStringList::CheckHashRules() const {
+    if (FHashCaseSensitive == CaseSensitive() && FHashSeparator == NameValueSeparator())
+        return;
+    FValueHashValid = false;
+    FNameHashValid = false;
+    FHashCaseSensitive = CaseSensitive();
+    FHashSeparator = NameValueSeparator();
+}
+
+// Built from the last line up, as the class library does, so that in a
+// table that keeps only the newest entry per key the lowest index would win
+// too; ours keeps all of them and answers the lowest.
+void THashedStringList::UpdateValueHash() const {
+    CheckHashRules();
+    if (FValueHashValid)
+        return;
+    FValueHash.Clear();
+    for (int i = Count() - 1; i >= 0; --i)
+        FValueHash.Add(HashKey(Get(i)), i);
+    FValueHashValid = true;
+}
+
+void THashedStringList::UpdateNameHash() const {
+    CheckHashRules();
+    if (FNameHashValid)
+        return;
+    FNameHash.Clear();
+    for (int i = Count() - 1; i >= 0; --i) {
+        const String line = Get(i);
+        StringView name;
+        if (NamePart(line, name))
+            FNameHash.Add(HashKey(name), i);
+    }
+    FNameHashValid = true;
+}
+
+int THashedStringList::IndexOf(const String& s) const {
+    UpdateValueHash();
+    return FValueHash.Find(HashKey(s));
+}
+
+int THashedStringList::IndexOfName(const String& name) const {
+    UpdateNameHash();
+    return FNameHash.Find(HashKey(name));
+}
+
+void THashedStringList::Changed() {
+    inherited::Changed();
+    FValueHashValid = false;
+    FNameHashValid = false;
+}
+
+} // namespace rtl
