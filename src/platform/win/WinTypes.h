@@ -47,6 +47,9 @@ using HRESULT = std::int32_t;
 using COLORREF = DWORD;
 using ATOM = WORD;
 
+// The longest path the classic file calls accept, with its zero.
+constexpr int MAX_PATH = 260;
+
 // Handles are opaque: their values index handle tables with a generation
 // count, so a stale handle is refused instead of touching freed memory.
 #define WIN_DECLARE_HANDLE(name)                                                                             \

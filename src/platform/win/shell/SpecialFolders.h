@@ -17,8 +17,6 @@
 
 namespace win {
 
-constexpr int MAX_PATH = 260;
-
 constexpr int CSIDL_APPDATA = 0x001A;
 constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
 constexpr int CSIDL_COMMON_APPDATA = 0x0023;
