@@ -42,18 +42,22 @@ asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) -L unit -j $(JOBS) --output-on-failure
 
-# A PNG fuzz target under libFuzzer with AddressSanitizer and UBSan (clang),
-# for FUZZ_TIME seconds, with PngSuite as the seed corpus: the codec
-# (png_codec_fuzz) or the image class (FUZZ_TARGET=png_image_fuzz).
+# A fuzz target under libFuzzer with AddressSanitizer and UBSan (clang), for
+# FUZZ_TIME seconds: the PNG codec (png_codec_fuzz, the default) or the PNG
+# image class (png_image_fuzz) with PngSuite as the seed corpus, or the INI
+# text of the safe INI file (ini_fuzz) with tests/fuzz/ini-seeds.
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_TIME   ?= 600
 FUZZ_TARGET ?= png_codec_fuzz
+FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz
+FUZZ_SEEDS  ?= $(if $(filter ini_fuzz,$(FUZZ_TARGET)),tests/fuzz/ini-seeds,../shared/testdata/pngsuite/png)
 fuzz: deps
+	@case " $(FUZZ_TARGETS) " in *" $(FUZZ_TARGET) "*) ;; *) echo "FUZZ_TARGET is one of: $(FUZZ_TARGETS)"; exit 2;; esac
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON -DLUMORA_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGET)
 	mkdir -p $(FUZZ_BUILD)/corpus/$(FUZZ_TARGET:_fuzz=)
 	./$(FUZZ_BUILD)/fuzz/$(FUZZ_TARGET) -max_total_time=$(FUZZ_TIME) -rss_limit_mb=2048 \
-		$(FUZZ_BUILD)/corpus/$(FUZZ_TARGET:_fuzz=) ../shared/testdata/pngsuite/png
+		$(FUZZ_BUILD)/corpus/$(FUZZ_TARGET:_fuzz=) $(FUZZ_SEEDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

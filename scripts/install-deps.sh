@@ -13,6 +13,7 @@ PACKAGES=(
     libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-lato fonts-urw-base35  # GDI text: rendering, matching, shaping, the UI and Symbol fonts
     libpng-dev libspng-dev libstb-dev  # references of the PNG codec benchmark only
     libpixman-1-dev  # reference of the GDI raster benchmark only
+    libglib2.0-dev  # GKeyFile: reference of the INI file benchmark only
     # the browser engine, loaded at run time by the engine loader library
     libwebkit2gtk-4.1-0
     libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xcompmgr openbox libxtst-dev  # GTK desktop, WebKitGTK engine; desktop tests under Xvfb (compositor, window manager, XTEST input)
