@@ -149,22 +149,46 @@ void TMemIniFile::GetStrings(TStrings* list) const {
     list->EndUpdate();
 }
 
+namespace {
+
+// Trim's rule (every character up to ' ' is a blank) without a copy.
+StringView TrimLeftView(StringView s) noexcept {
+    std::size_t start = 0;
+    while (start < s.size() && s[start] <= u' ')
+        ++start;
+    return s.substr(start);
+}
+
+StringView TrimRightView(StringView s) noexcept {
+    std::size_t end = s.size();
+    while (end > 0 && s[end - 1] <= u' ')
+        --end;
+    return s.substr(0, end);
+}
+
+} // namespace
+
 void TMemIniFile::ParseLine(StringView line, TStrings*& section) {
-    const String text = Trim(line);
+    const StringView text = TrimRightView(TrimLeftView(line));
     if (text.empty() || text[0] == u';')
         return;
     if (text[0] == u'[' && text.back() == u']' && text.size() >= 2) {
-        section = AddSection(Trim(StringView(text).substr(1, text.size() - 2)));
+        section = AddSection(String(TrimRightView(TrimLeftView(text.substr(1, text.size() - 2)))));
         return;
     }
     if (!section)
         return;
     const std::size_t sep = text.find(u'=');
-    if (sep == String::npos)
-        section->Add(text);
-    else
-        section->Add(TrimRight(StringView(text).substr(0, sep)) + u'=' +
-                     TrimLeft(StringView(text).substr(sep + 1)));
+    if (sep == StringView::npos) {
+        section->Add(String(text));
+        return;
+    }
+    const StringView name = TrimRightView(text.substr(0, sep));
+    const StringView value = TrimLeftView(text.substr(sep + 1));
+    String entry;
+    entry.reserve(name.size() + 1 + value.size());
+    entry.append(name).append(1, u'=').append(value);
+    section->Add(entry);
 }
 
 void TMemIniFile::SetStrings(const TStrings* list) {

@@ -1,0 +1,62 @@
+#pragma once
+
+// One namespace of named resources (skin INI files, pictures, image
+// definitions) served from two places: plain files below the program's
+// folder, which win, and packages registered with the optional external
+// web-resource library (WebResLibrary.h).
+//
+// A path starting with ":" is absolute (":/public/main.ini"); any other is
+// relative to the current style. "\" in a path is read as "/". A path with
+// a ".." component is refused, so no resource reaches outside the program's
+// folder. Package paths are used as written (the file system is
+// case-sensitive) and compared ignoring case.
+
+#include "platform/rtl/String.h"
+
+namespace rtl {
+class TStream;
+}
+
+namespace skin {
+
+class TResource {
+public:
+    // The folder of the program's executable, with a trailing "/", taken
+    // on first use.
+    [[nodiscard]] static rtl::String ProgramFolder();
+    // Serves files and the library from another folder (tools that load a
+    // skin folder as the program would, and tests). Forgets the library and
+    // every registration.
+    static void SetProgramFolder(const rtl::String& folder);
+    // Files below the program folder are served (on by default).
+    static void SetFileFallback(bool enabled);
+
+    // The library key and the file tried first for a resource path; false
+    // for a path that is refused.
+    [[nodiscard]] static bool MapPath(const rtl::String& path, rtl::String& key, rtl::String& file);
+
+    // Registers a package. "public" (or the registered public package) is
+    // the public package; without multiLoad any other package becomes the
+    // current style, falling back to "classic" in the same folder when
+    // neither the package, its other extension (".rcc"/".dll") nor a folder
+    // of its name exists; with multiLoad it is an additional package.
+    static void Register(const rtl::String& path, bool multiLoad);
+    static void Unregister(const rtl::String& pathName);
+    // The current style's name, empty when none.
+    [[nodiscard]] static rtl::String StyleName();
+
+    // The names below a resource folder, each followed by "|": the
+    // library's, then the program folder's entries it lacks (ignoring
+    // case), sorted; names holding "|" are left out.
+    static void Enum(const rtl::String& folder, rtl::String& dirs, rtl::String& files);
+    // The size of a resource in the registered packages; files are not
+    // consulted; 0 without a library.
+    [[nodiscard]] static std::uint32_t Size(const rtl::String& path);
+    // Copies a resource into the stream from position 0 (not truncated): a
+    // regular file below the program folder first, else the packages'
+    // copy. A missing, refused or oversized resource leaves the stream
+    // unchanged.
+    static void LoadStream(rtl::TStream* stream, const rtl::String& path);
+};
+
+} // namespace skin
