@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <glib.h>
 #include <string>
@@ -38,14 +39,15 @@ std::string IniText() {
     return text;
 }
 
-// A folder of its own for the files, removed at exit.
+// A folder of its own for the files, removed at exit. The name outlives
+// every static destructor, so the exit handler never sees a destroyed one.
 const std::string& Folder() {
-    static const std::string folder = [] {
+    static const std::string& folder = *[] {
         char pattern[] = "/tmp/ini-bench-XXXXXX";
         if (!::mkdtemp(pattern))
             std::abort();
-        std::string path = pattern;
-        std::atexit([] { std::system(("rm -rf '" + Folder() + "'").c_str()); });
+        auto* path = new std::string(pattern);
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
         return path;
     }();
     return folder;
