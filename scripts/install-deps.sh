@@ -17,6 +17,10 @@ PACKAGES=(
     # the browser engine, loaded at run time by the engine loader library
     libwebkit2gtk-4.1-0
     libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xcompmgr openbox libxtst-dev  # GTK desktop, WebKitGTK engine; desktop tests under Xvfb (compositor, window manager, XTEST input)
+    libgif-dev  # GIF pictures of the class library; artgen encodes the loading animation with it
+    # the art, rendered at build time: SVG to PNG (rsvg-convert); libpng reads the renders in artgen
+    librsvg2-bin
+    x11-utils wmctrl  # desktop tests: the window manager's view of our windows (xprop, wmctrl)
 )
 
 missing=()
