@@ -44,17 +44,19 @@ asan: deps
 
 # A fuzz target under libFuzzer with AddressSanitizer and UBSan (clang), for
 # FUZZ_TIME seconds: the PNG codec (png_codec_fuzz, the default) or the PNG
-# image class (png_image_fuzz) with PngSuite as the seed corpus, or the INI
-# text of the safe INI file (ini_fuzz) with tests/fuzz/ini-seeds.
+# image class (png_image_fuzz) with PngSuite as the seed corpus, the INI
+# text of the safe INI file (ini_fuzz) with tests/fuzz/ini-seeds, or the GIF
+# picture (gif_image_fuzz) with the rendered loading animation.
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_TIME   ?= 600
 FUZZ_TARGET ?= png_codec_fuzz
-FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz
-FUZZ_SEEDS  ?= $(if $(filter ini_fuzz,$(FUZZ_TARGET)),tests/fuzz/ini-seeds,../shared/testdata/pngsuite/png)
+FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz gif_image_fuzz
+FUZZ_SEEDS  ?= $(if $(filter ini_fuzz,$(FUZZ_TARGET)),tests/fuzz/ini-seeds,$(if $(filter gif_image_fuzz,$(FUZZ_TARGET)),$(FUZZ_BUILD)/resources/art/gif-seeds,../shared/testdata/pngsuite/png))
+FUZZ_SEED_TARGET = $(if $(filter gif_image_fuzz,$(FUZZ_TARGET)),art)
 fuzz: deps
 	@case " $(FUZZ_TARGETS) " in *" $(FUZZ_TARGET) "*) ;; *) echo "FUZZ_TARGET is one of: $(FUZZ_TARGETS)"; exit 2;; esac
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_FUZZ=ON -DLUMORA_BENCH=OFF $(CMAKE_ARGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGET)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGET) $(FUZZ_SEED_TARGET)
 	mkdir -p $(FUZZ_BUILD)/corpus/$(FUZZ_TARGET:_fuzz=)
 	./$(FUZZ_BUILD)/fuzz/$(FUZZ_TARGET) -max_total_time=$(FUZZ_TIME) -rss_limit_mb=2048 \
 		$(FUZZ_BUILD)/corpus/$(FUZZ_TARGET:_fuzz=) $(FUZZ_SEEDS)

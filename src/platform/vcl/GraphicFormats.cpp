@@ -2,6 +2,7 @@
 
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/GifImage.h"
 #include "platform/vcl/Icon.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ namespace vcl {
 TFileFormatsList::TFileFormatsList() {
     FItems.push_back({u"bmp", u"Bitmaps", TBitmap::StaticClass()});
     FItems.push_back({u"ico", u"Icons", TIcon::StaticClass()});
+    FItems.push_back({u"gif", u"GIF Image", TGIFImage::StaticClass()});
 }
 
 TFileFormatsList& TFileFormatsList::Instance() {

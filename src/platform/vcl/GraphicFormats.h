@@ -22,7 +22,7 @@ struct TFileFormat {
 class TFileFormatsList {
 public:
     // The list of the process, with the class library's own formats ("bmp"
-    // for TBitmap, "ico" for TIcon) registered.
+    // for TBitmap, "ico" for TIcon, "gif" for TGIFImage) registered.
     [[nodiscard]] static TFileFormatsList& Instance();
 
     void Add(const String& extension, const String& description, TGraphicClass graphicClass);
