@@ -11,7 +11,8 @@ PACKAGES=(
     # libraries of the program
     zlib1g-dev
     libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-lato fonts-urw-base35  # GDI text: rendering, matching, shaping, the UI and Symbol fonts
-    libpng-dev libspng-dev libstb-dev  # references of the PNG codec benchmark only
+    libpng-dev  # icon entries (win), the art tool and the icon tests; also a reference of the PNG codec benchmark
+    libspng-dev libstb-dev  # references of the PNG codec benchmark only
     libpixman-1-dev  # reference of the GDI raster benchmark only
     libglib2.0-dev  # GKeyFile: reference of the INI file benchmark only
     # the browser engine, loaded at run time by the engine loader library

@@ -47,7 +47,8 @@ void Run(const std::vector<std::string>& args) {
         artgen::WriteBytes(output, artgen::AssembleIco(Entries({args.begin() + 2, args.end()})));
     } else if (command == "icon-group" && args.size() >= 4) {
         const int firstId = ToInt(args[2], 1, 65535 - static_cast<int>(args.size()));
-        artgen::WriteBytes(output, artgen::AssembleIconGroup(Entries({args.begin() + 3, args.end()}), firstId));
+        artgen::WriteBytes(output,
+                           artgen::AssembleIconGroup(Entries({args.begin() + 3, args.end()}), firstId));
     } else {
         throw std::runtime_error("usage: artgen gif OUTPUT DELAY_CS LOOP_COUNT FRAME.png... | "
                                  "ico OUTPUT ENTRY.png... | icon-group OUTPUT FIRST_ID ENTRY.png...");

@@ -32,7 +32,9 @@ TIndexedFrames Quantise(const std::vector<TRgbaImage>& frames) {
             throw std::runtime_error("frame " + std::to_string(f) + " differs in size from the first");
         for (std::size_t i = 0; i < framePixels; ++i) {
             const std::uint8_t* p = &frames[f].Pixels[i * 4];
-            auto onWhite = [a = p[3]](std::uint8_t c) { return static_cast<GifByteType>((c * a + 255 * (255 - a) + 127) / 255); };
+            auto onWhite = [a = p[3]](std::uint8_t c) {
+                return static_cast<GifByteType>((c * a + 255 * (255 - a) + 127) / 255);
+            };
             red[f * framePixels + i] = onWhite(p[0]);
             green[f * framePixels + i] = onWhite(p[1]);
             blue[f * framePixels + i] = onWhite(p[2]);
@@ -100,9 +102,11 @@ void PutFrame(GifFileType* gif, const TIndexedFrames& frames, std::size_t f, int
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const auto length = EGifGCBToExtension(&gcb, extension);
-    Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension), gif, "frame control");
+    Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension), gif,
+          "frame control");
     const TRect r = ChangedRect(frames, f);
-    Check(EGifPutImageDesc(gif, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, false, nullptr), gif, "frame");
+    Check(EGifPutImageDesc(gif, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, false, nullptr), gif,
+          "frame");
     const std::size_t frameStart = f * frames.Width * frames.Height;
     for (int y = r.Top; y < r.Bottom; ++y) {
         std::vector<GifByteType> row(&frames.Indices[frameStart + y * frames.Width + r.Left],

@@ -17,6 +17,7 @@ struct TGifOptions {
 };
 
 // Raises std::runtime_error on frames of different sizes or an encoder error.
-[[nodiscard]] std::vector<std::uint8_t> AssembleGif(const std::vector<TRgbaImage>& frames, const TGifOptions& options);
+[[nodiscard]] std::vector<std::uint8_t> AssembleGif(const std::vector<TRgbaImage>& frames,
+                                                    const TGifOptions& options);
 
 } // namespace artgen

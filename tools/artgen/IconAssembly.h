@@ -25,6 +25,7 @@ struct TIconEntry {
 
 // The group directory: the same entries, each naming the icon resource
 // firstId + its position.
-[[nodiscard]] std::vector<std::uint8_t> AssembleIconGroup(const std::vector<TIconEntry>& entries, int firstId);
+[[nodiscard]] std::vector<std::uint8_t> AssembleIconGroup(const std::vector<TIconEntry>& entries,
+                                                          int firstId);
 
 } // namespace artgen

@@ -109,6 +109,24 @@ void TDisplayBackend::SetSurfaceTitle(TSurfaceId surface, std::u16string_view ti
         DoSetSurfaceTitle(surface, title);
 }
 
+void TDisplayBackend::SetSurfaceIcons(TSurfaceId surface, std::span<const TIconImage> icons) {
+    if (surface == 0)
+        return;
+    // An image whose pixels do not fill it is left out.
+    std::vector<TIconImage> whole;
+    for (const TIconImage& icon : icons)
+        if (icon.Width > 0 && icon.Height > 0 &&
+            icon.Pixels.size() ==
+                static_cast<std::size_t>(icon.Width) * static_cast<std::size_t>(icon.Height))
+            whole.push_back(icon);
+    DoSetSurfaceIcons(surface, whole);
+}
+
+void TDisplayBackend::SetSurfaceHints(TSurfaceId surface, const TSurfaceHints& hints) {
+    if (surface != 0)
+        DoSetSurfaceHints(surface, hints);
+}
+
 void TDisplayBackend::SetSurfaceShape(TSurfaceId surface, bool hasShape, std::span<const TRect> shape) {
     if (surface != 0)
         DoSetSurfaceShape(surface, hasShape, hasShape ? shape : std::span<const TRect>{});

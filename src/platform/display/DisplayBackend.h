@@ -43,6 +43,10 @@ public:
     // The stacking order of all surfaces, topmost first.
     void RestackSurfaces(std::span<const TSurfaceId> topToBottom);
     void SetSurfaceTitle(TSurfaceId surface, std::u16string_view title);
+    // Every size of the window's icon (an empty span: none), for the
+    // taskbar, Alt+Tab and docks to pick from.
+    void SetSurfaceIcons(TSurfaceId surface, std::span<const TIconImage> icons);
+    void SetSurfaceHints(TSurfaceId surface, const TSurfaceHints& hints);
     // The visible shape in surface coordinates; an empty span (with hasShape
     // false) makes the surface rectangular again.
     void SetSurfaceShape(TSurfaceId surface, bool hasShape, std::span<const TRect> shape);
@@ -84,6 +88,8 @@ private:
     virtual void DoSetSurfaceInputTransparent(TSurfaceId surface, bool transparent) = 0;
     virtual void DoRestackSurfaces(std::span<const TSurfaceId> topToBottom) = 0;
     virtual void DoSetSurfaceTitle(TSurfaceId surface, std::u16string_view title) = 0;
+    virtual void DoSetSurfaceIcons(TSurfaceId surface, std::span<const TIconImage> icons) = 0;
+    virtual void DoSetSurfaceHints(TSurfaceId surface, const TSurfaceHints& hints) = 0;
     virtual void DoSetSurfaceShape(TSurfaceId surface, bool hasShape, std::span<const TRect> shape) = 0;
     virtual void DoSetSurfaceOpacity(TSurfaceId surface, std::uint8_t opacity) = 0;
     virtual void DoPresentSurface(TSurfaceId surface, const TPixelView& pixels, TAlphaMode alphaMode,

@@ -31,6 +31,13 @@ struct TPoint {
     bool operator==(const TPoint&) const = default;
 };
 
+// One size of a window's icon: straight alpha, 0xAARRGGBB, rows top-down.
+struct TIconImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;
+};
+
 // A surface is a top-level window as the desktop sees it. 0 is never a surface.
 using TSurfaceId = std::uint32_t;
 
@@ -49,6 +56,18 @@ struct TSurfaceParams {
     bool TaskbarButton = true;
     bool InputTransparent = false; // mouse input passes to what lies below
     std::u16string ClassName;      // the window class: how the desktop groups and matches windows
+};
+
+// What the desktop's window manager may do to a surface by itself, and the
+// smallest size it may give it. A frameless window without a thick frame or
+// a maximise box must not be resized, snapped or maximised behind its back.
+struct TSurfaceHints {
+    bool Resizable = true;
+    bool Maximizable = true;
+    bool Minimizable = true;
+    int MinWidth = 0; // 0: no minimum
+    int MinHeight = 0;
+    bool operator==(const TSurfaceHints&) const = default;
 };
 
 enum TShowMode { smHide, smShow, smShowNoActivate };
@@ -125,15 +144,17 @@ std::vector<TMessageBoxAnswer> MessageBoxAnswers(TMessageBoxButtons buttons);
 enum TMouseButton { mbLeft, mbRight, mbMiddle, mbX1, mbX2 };
 
 enum TDisplayEventKind {
-    dekMouseMove,    // Position
-    dekMouseButton,  // Position, Button, Down
-    dekMouseWheel,   // Position, Delta (multiples of 120), Horizontal
-    dekKey,          // VirtualKey, ScanCode, Down, Extended
-    dekChar,         // Char: text typed through an input method
-    dekSurfaceMoved, // Surface, Bounds: the desktop moved or resized it
-    dekSurfaceState, // Surface, State: the desktop minimised, maximised or restored it
-    dekCloseRequest, // Surface
-    dekActivated,    // Surface (0: none of ours is active any more)
+    dekMouseMove,       // Position
+    dekMouseButton,     // Position, Button, Down
+    dekMouseWheel,      // Position, Delta (multiples of 120), Horizontal
+    dekKey,             // VirtualKey, ScanCode, Down, Extended
+    dekChar,            // Char: text typed through an input method
+    dekSurfaceMoved,    // Surface, Bounds: the desktop moved or resized it
+    dekSurfaceState,    // Surface, State: the desktop minimised, maximised or restored it
+    dekCloseRequest,    // Surface
+    dekActivated,       // Surface (0: none of ours is active any more)
+    dekMonitorsChanged, // monitors came, went or changed their bounds
+    dekWorkAreaChanged, // a monitor's work area changed (a panel came, went or moved)
 };
 
 struct TDisplayEvent {

@@ -186,6 +186,16 @@ void THeadlessDisplay::DoSetSurfaceTitle(TSurfaceId surface, std::u16string_view
         s->Info.Title = std::u16string(title);
 }
 
+void THeadlessDisplay::DoSetSurfaceIcons(TSurfaceId surface, std::span<const TIconImage> icons) {
+    if (TSurface* s = Find(surface))
+        s->Info.Icons.assign(icons.begin(), icons.end());
+}
+
+void THeadlessDisplay::DoSetSurfaceHints(TSurfaceId surface, const TSurfaceHints& hints) {
+    if (TSurface* s = Find(surface))
+        s->Info.Hints = hints;
+}
+
 void THeadlessDisplay::DoSetSurfaceShape(TSurfaceId surface, bool hasShape, std::span<const TRect> shape) {
     if (TSurface* s = Find(surface)) {
         s->Info.HasShape = hasShape;

@@ -52,6 +52,8 @@ public:
         TAlphaMode AlphaMode = amOpaque;
         int PresentCount = 0;
         std::u16string Title;
+        std::vector<TIconImage> Icons;
+        TSurfaceHints Hints;
     };
     [[nodiscard]] std::optional<TSurfaceInfo> SurfaceInfo(TSurfaceId surface) const;
     [[nodiscard]] std::vector<TSurfaceId> StackingOrder() const; // topmost first
@@ -99,6 +101,8 @@ private:
     void DoSetSurfaceInputTransparent(TSurfaceId surface, bool transparent) override;
     void DoRestackSurfaces(std::span<const TSurfaceId> topToBottom) override;
     void DoSetSurfaceTitle(TSurfaceId surface, std::u16string_view title) override;
+    void DoSetSurfaceIcons(TSurfaceId surface, std::span<const TIconImage> icons) override;
+    void DoSetSurfaceHints(TSurfaceId surface, const TSurfaceHints& hints) override;
     void DoSetSurfaceShape(TSurfaceId surface, bool hasShape, std::span<const TRect> shape) override;
     void DoSetSurfaceOpacity(TSurfaceId surface, std::uint8_t opacity) override;
     void DoPresentSurface(TSurfaceId surface, const TPixelView& pixels, TAlphaMode alphaMode,

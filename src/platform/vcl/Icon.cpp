@@ -2,7 +2,11 @@
 
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/GraphicStream_p.h"
 #include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/IconResource.h"
+
+#include <algorithm>
 
 namespace vcl {
 
@@ -36,6 +40,7 @@ void TIcon::ReadSize() {
 void TIcon::SetHandle(win::HICON value) {
     if (value == FHandle)
         return;
+    FFile.clear();
     if (FHandle)
         win::DestroyIcon(FHandle);
     FHandle = value;
@@ -47,6 +52,7 @@ win::HICON TIcon::ReleaseHandle() {
     win::HICON handle = FHandle;
     FHandle = nullptr;
     FWidth = FHeight = 0;
+    FFile.clear();
     return handle;
 }
 
@@ -60,8 +66,10 @@ void TIcon::Assign(rtl::TPersistent* source) {
         inherited::Assign(source);
         return;
     }
-    if (icon != this)
-        SetHandle(icon->FHandle ? win::CopyIcon(icon->FHandle) : nullptr);
+    if (icon == this)
+        return;
+    SetHandle(icon->FHandle ? win::CopyIcon(icon->FHandle) : nullptr);
+    FFile = icon->FFile;
 }
 
 void TIcon::AssignTo(rtl::TPersistent* dest) {
@@ -90,12 +98,33 @@ void TIcon::Draw(TCanvas* canvas, const TRect& rect) {
                     rect.bottom - rect.top, 0, nullptr, win::DI_NORMAL);
 }
 
-void TIcon::LoadFromStream(rtl::TStream*) {
-    throw EInvalidGraphicOperation(u"Icon files are not supported");
+void TIcon::LoadFromStream(rtl::TStream* stream) {
+    std::vector<std::uint8_t> file = graphic_p::ReadRestOfStream(stream);
+    const win::HICON handle = win::gdi_p::CreateIconFromFile(file, FRequestedWidth, FRequestedHeight);
+    if (!handle)
+        throw EInvalidGraphic(u"Icon image is not valid");
+    SetHandle(handle);
+    FFile = std::move(file);
 }
 
-void TIcon::SaveToStream(rtl::TStream*) {
-    throw EInvalidGraphicOperation(u"Icon files are not supported");
+void TIcon::SaveToStream(rtl::TStream* stream) {
+    if (FFile.empty())
+        throw EInvalidGraphicOperation(u"Cannot save an icon that was not read from an icon file");
+    if (stream)
+        stream->WriteBuffer(FFile.data(), static_cast<std::int64_t>(FFile.size()));
+}
+
+void TIcon::SetSize(int width, int height) {
+    FRequestedWidth = std::max(width, 0);
+    FRequestedHeight = std::max(height, 0);
+    if (FFile.empty())
+        return;
+    const win::HICON handle = win::gdi_p::CreateIconFromFile(FFile, FRequestedWidth, FRequestedHeight);
+    if (!handle)
+        return;
+    std::vector<std::uint8_t> file = std::move(FFile);
+    SetHandle(handle);
+    FFile = std::move(file);
 }
 
 void TIcon::SetWidthValue(int) {

@@ -3,7 +3,9 @@
 #include "platform/display/gtk/GtkMessageBox.h"
 #include "platform/rtl/String.h"
 
+#include <X11/Xlib.h>
 #include <algorithm>
+#include <gdk/gdkx.h>
 
 namespace display {
 
@@ -63,9 +65,11 @@ constexpr gint64 kActivationSettleUs = 500'000;
 
 TGtkDisplay::TGtkDisplay() {
     gCurrent = this;
+    WatchDesktopChanges();
 }
 
 TGtkDisplay::~TGtkDisplay() {
+    UnwatchDesktopChanges();
     if (FActivationCheck)
         g_source_remove(FActivationCheck);
     FSurfaces.clear();
@@ -73,6 +77,54 @@ TGtkDisplay::~TGtkDisplay() {
         g_object_unref(FCursor);
     if (gCurrent == this)
         gCurrent = nullptr;
+}
+
+// Monitors come and go through RandR (GDK tells); a work area changes when a
+// panel does, which only the root window's _NET_WORKAREA says.
+void TGtkDisplay::WatchDesktopChanges() {
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!screen)
+        return;
+    FMonitorsChanged =
+        g_signal_connect_swapped(screen, "monitors-changed", G_CALLBACK(OnMonitorsChanged), this);
+    FScreenResized = g_signal_connect_swapped(screen, "size-changed", G_CALLBACK(OnMonitorsChanged), this);
+    GdkWindow* root = gdk_screen_get_root_window(screen);
+    if (!GDK_IS_X11_WINDOW(root))
+        return;
+    gdk_window_set_events(root,
+                          static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(root, OnRootEvent, this);
+    FWorkAreaAtom = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(root), "_NET_WORKAREA");
+}
+
+void TGtkDisplay::UnwatchDesktopChanges() {
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!screen)
+        return;
+    if (FMonitorsChanged)
+        g_signal_handler_disconnect(screen, FMonitorsChanged);
+    if (FScreenResized)
+        g_signal_handler_disconnect(screen, FScreenResized);
+    GdkWindow* root = gdk_screen_get_root_window(screen);
+    if (GDK_IS_X11_WINDOW(root))
+        gdk_window_remove_filter(root, OnRootEvent, this);
+}
+
+void TGtkDisplay::OnMonitorsChanged(gpointer self) {
+    TDisplayEvent e;
+    e.Kind = dekMonitorsChanged;
+    static_cast<TGtkDisplay*>(self)->SurfaceEvent(e);
+}
+
+GdkFilterReturn TGtkDisplay::OnRootEvent(GdkXEvent* xevent, GdkEvent* /*event*/, gpointer data) {
+    auto* self = static_cast<TGtkDisplay*>(data);
+    const auto* x = static_cast<const XEvent*>(xevent);
+    if (x->type == PropertyNotify && x->xproperty.atom == self->FWorkAreaAtom) {
+        TDisplayEvent e;
+        e.Kind = dekWorkAreaChanged;
+        self->SurfaceEvent(e);
+    }
+    return GDK_FILTER_CONTINUE;
 }
 
 TGtkDisplay* TGtkDisplay::Current() noexcept {
@@ -196,6 +248,16 @@ void TGtkDisplay::DoRestackSurfaces(std::span<const TSurfaceId> topToBottom) {
 void TGtkDisplay::DoSetSurfaceTitle(TSurfaceId surface, std::u16string_view title) {
     if (TGtkSurface* s = Find(surface))
         s->SetTitle(rtl::StringToUtf8(title));
+}
+
+void TGtkDisplay::DoSetSurfaceIcons(TSurfaceId surface, std::span<const TIconImage> icons) {
+    if (TGtkSurface* s = Find(surface))
+        s->SetIcons(icons);
+}
+
+void TGtkDisplay::DoSetSurfaceHints(TSurfaceId surface, const TSurfaceHints& hints) {
+    if (TGtkSurface* s = Find(surface))
+        s->SetHints(hints);
 }
 
 void TGtkDisplay::DoSetSurfaceShape(TSurfaceId surface, bool hasShape, std::span<const TRect> shape) {

@@ -53,6 +53,8 @@ private:
     void DoSetSurfaceInputTransparent(TSurfaceId surface, bool transparent) override;
     void DoRestackSurfaces(std::span<const TSurfaceId> topToBottom) override;
     void DoSetSurfaceTitle(TSurfaceId surface, std::u16string_view title) override;
+    void DoSetSurfaceIcons(TSurfaceId surface, std::span<const TIconImage> icons) override;
+    void DoSetSurfaceHints(TSurfaceId surface, const TSurfaceHints& hints) override;
     void DoSetSurfaceShape(TSurfaceId surface, bool hasShape, std::span<const TRect> shape) override;
     void DoSetSurfaceOpacity(TSurfaceId surface, std::uint8_t opacity) override;
     void DoPresentSurface(TSurfaceId surface, const TPixelView& pixels, TAlphaMode alphaMode,
@@ -72,6 +74,11 @@ private:
     void SurfaceBeforePaint(TSurfaceId surface) override;
     void SurfaceAfterPaint(TSurfaceId surface, bool drewPixels) override;
     void SurfaceRealized(TSurfaceId surface) override;
+
+    void WatchDesktopChanges();
+    void UnwatchDesktopChanges();
+    static void OnMonitorsChanged(gpointer self);
+    static GdkFilterReturn OnRootEvent(GdkXEvent* xevent, GdkEvent* event, gpointer self);
 
     [[nodiscard]] TGtkSurface* Find(TSurfaceId surface) const;
     // Hands the gathered events to the window manager; true when there were any.
@@ -98,6 +105,9 @@ private:
     std::vector<THookEntry> FBeforePaintHooks;
     int FNextHookId = 1;
     std::function<void(TSurfaceId)> FFramePresented;
+    gulong FMonitorsChanged = 0;
+    gulong FScreenResized = 0;
+    unsigned long FWorkAreaAtom = 0; // X atom _NET_WORKAREA
 };
 
 } // namespace display

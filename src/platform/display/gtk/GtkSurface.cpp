@@ -18,6 +18,9 @@ namespace {
 // moving the window on its own.
 constexpr gint64 kRequestSettleUs = 400'000;
 
+// The longest a window's rise from transparent waits for its new size.
+constexpr guint kOpacityHoldMs = 300;
+
 TDisplayEvent EventFor(TSurfaceId surface, TDisplayEventKind kind) {
     TDisplayEvent e;
     e.Kind = kind;
@@ -71,10 +74,12 @@ cairo_region_t* RegionOf(std::span<const TRect> rects) {
 
 TGtkSurface::TGtkSurface(TGtkSurfaceHost& host, TSurfaceId id, const TSurfaceParams& params, GtkWindow* owner)
     : FHost(host), FId(id), FClassName(params.ClassName) {
-    // Windows that never take the focus and have no taskbar button (hints,
-    // shadows, pop-ups) are placed by us alone: the desktop's window manager
-    // does not touch them.
-    const bool popup = params.NoActivate && !params.TaskbarButton;
+    // Windows that never take the focus, have no taskbar button and no
+    // owner are placed by us alone: the desktop's window manager does not
+    // touch them. Owned ones (the About window, shadows, hints) stay managed
+    // windows transient for their owner, so the desktop keeps them above it
+    // and not above other programs.
+    const bool popup = params.NoActivate && !params.TaskbarButton && !owner;
     FWindow = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(FWindow);
     gtk_window_set_decorated(window, FALSE);
@@ -128,6 +133,8 @@ TGtkSurface::TGtkSurface(TGtkSurfaceHost& host, TSurfaceId id, const TSurfacePar
 }
 
 TGtkSurface::~TGtkSurface() {
+    if (FOpacityHold)
+        g_source_remove(FOpacityHold);
     DisconnectFrameClock();
     g_signal_handler_disconnect(gtk_widget_get_screen(FWindow), FCompositedChanged);
     g_signal_handlers_disconnect_by_data(FCanvas, this);
@@ -206,6 +213,62 @@ void TGtkSurface::SetInputTransparent(bool transparent) {
     ApplyShapes();
 }
 
+void TGtkSurface::SetIcons(std::span<const TIconImage> icons) {
+    GList* list = nullptr;
+    for (const TIconImage& icon : icons) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, icon.Width, icon.Height);
+        if (!pixbuf)
+            continue;
+        guchar* row = gdk_pixbuf_get_pixels(pixbuf);
+        const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        for (int y = 0; y < icon.Height; ++y, row += stride)
+            for (int x = 0; x < icon.Width; ++x) {
+                const std::uint32_t p = icon.Pixels[static_cast<std::size_t>(y) * icon.Width + x];
+                row[4 * x] = static_cast<guchar>(p >> 16);
+                row[4 * x + 1] = static_cast<guchar>(p >> 8);
+                row[4 * x + 2] = static_cast<guchar>(p);
+                row[4 * x + 3] = static_cast<guchar>(p >> 24);
+            }
+        list = g_list_append(list, pixbuf);
+    }
+    // Every size goes to _NET_WM_ICON; the desktop picks the one it shows.
+    gtk_window_set_icon_list(GTK_WINDOW(FWindow), list);
+    g_list_free_full(list, g_object_unref);
+}
+
+void TGtkSurface::SetHints(const TSurfaceHints& hints) {
+    if (hints == FHints)
+        return;
+    const bool minChanged = hints.MinWidth != FHints.MinWidth || hints.MinHeight != FHints.MinHeight;
+    FHints = hints;
+    if (minChanged) {
+        GdkGeometry geometry{};
+        geometry.min_width = hints.MinWidth;
+        geometry.min_height = hints.MinHeight;
+        const bool any = hints.MinWidth > 0 || hints.MinHeight > 0;
+        gtk_window_set_geometry_hints(GTK_WINDOW(FWindow), nullptr, any ? &geometry : nullptr,
+                                      any ? GDK_HINT_MIN_SIZE : static_cast<GdkWindowHints>(0));
+    }
+    ApplyFunctions();
+}
+
+// The Motif hints' functions: what the window manager offers and does on
+// its own (moving, closing always; resizing, maximising and minimising as
+// the window's styles allow). Openbox, xfwm and mutter honour them.
+void TGtkSurface::ApplyFunctions() {
+    GdkWindow* w = gtk_widget_get_window(FWindow);
+    if (!w)
+        return;
+    int functions = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
+    if (FHints.Resizable)
+        functions |= GDK_FUNC_RESIZE;
+    if (FHints.Maximizable)
+        functions |= GDK_FUNC_MAXIMIZE;
+    if (FHints.Minimizable)
+        functions |= GDK_FUNC_MINIMIZE;
+    gdk_window_set_functions(w, static_cast<GdkWMFunction>(functions));
+}
+
 void TGtkSurface::SetTitle(const std::string& utf8) {
     const char* old = gtk_window_get_title(GTK_WINDOW(FWindow));
     if (old && utf8 == old)
@@ -244,10 +307,42 @@ void TGtkSurface::SetOpacity(std::uint8_t opacity) {
     ApplyOpacity();
 }
 
+// A window made opaque and resized in the same tick (the main window's
+// first tick: opacity first, then its bounds) must not show one frame at
+// its old size. So a shown window's rise from transparent waits for the
+// next frame drawn at the size last asked for (at most kOpacityHoldMs),
+// by which time a resize of the same tick has been asked for.
+void TGtkSurface::ApplyOpacity() {
+    if (FShownOpacity == 0 && FOpacity > 0 && gtk_widget_get_mapped(FWindow)) {
+        if (!FOpacityHold)
+            FOpacityHold = g_timeout_add(kOpacityHoldMs, OnOpacityHoldTimeout, this);
+        gtk_widget_queue_draw(FCanvas);
+        return;
+    }
+    ShowOpacity();
+}
+
+bool TGtkSurface::ResizePending() const {
+    return gtk_widget_get_realized(FWindow) &&
+           (FRequested.Width() != FReported.Width() || FRequested.Height() != FReported.Height());
+}
+
+gboolean TGtkSurface::OnOpacityHoldTimeout(gpointer data) {
+    auto* self = static_cast<TGtkSurface*>(data);
+    self->FOpacityHold = 0;
+    self->ShowOpacity();
+    return G_SOURCE_REMOVE;
+}
+
 // With a compositor the whole window, embedded views included, is blended
 // by it. Without one nothing can blend with what lies below, so the pixels
 // are drawn premultiplied by the opacity: the window darkens instead.
-void TGtkSurface::ApplyOpacity() {
+void TGtkSurface::ShowOpacity() {
+    if (FOpacityHold) {
+        g_source_remove(FOpacityHold);
+        FOpacityHold = 0;
+    }
+    FShownOpacity = FOpacity;
     const double opacity = FOpacity / 255.0;
     if (gdk_screen_is_composited(gtk_widget_get_screen(FWindow))) {
         gtk_widget_set_opacity(FWindow, opacity);
@@ -359,6 +454,7 @@ void TGtkSurface::SetCursor(GdkCursor* cursor) {
 void TGtkSurface::OnRealize(GtkWidget* /*widget*/, gpointer data) {
     auto* self = static_cast<TGtkSurface*>(data);
     self->ApplyClassHint();
+    self->ApplyFunctions();
     self->ApplyShapes();
     self->ConnectFrameClock();
 }
@@ -408,6 +504,10 @@ void TGtkSurface::OnAfterPaint(GdkFrameClock* /*clock*/, gpointer data) {
     auto* self = static_cast<TGtkSurface*>(data);
     const bool drew = self->FDrewThisFrame;
     self->FDrewThisFrame = false;
+    if (self->FOpacityHold && drew && !self->ResizePending() && self->FImage &&
+        cairo_image_surface_get_width(self->FImage) == self->FRequested.Width() &&
+        cairo_image_surface_get_height(self->FImage) == self->FRequested.Height())
+        self->ShowOpacity();
     self->FHost.SurfaceAfterPaint(self->FId, drew);
 }
 

@@ -56,6 +56,8 @@ public:
     void SetTopmost(bool topmost);
     void SetInputTransparent(bool transparent);
     void SetTitle(const std::string& utf8);
+    void SetIcons(std::span<const TIconImage> icons);
+    void SetHints(const TSurfaceHints& hints);
     void SetShape(bool hasShape, std::span<const TRect> shape);
     void SetOpacity(std::uint8_t opacity);
     void Present(const TPixelView& pixels, TAlphaMode alphaMode, std::span<const TRect> dirty);
@@ -83,8 +85,12 @@ private:
     static void OnAfterPaint(GdkFrameClock* clock, gpointer self);
 
     void ApplyClassHint();
+    void ApplyFunctions();
     void ApplyShapes();
     void ApplyOpacity();
+    void ShowOpacity();
+    [[nodiscard]] bool ResizePending() const;
+    static gboolean OnOpacityHoldTimeout(gpointer self);
     void ConnectFrameClock();
     void DisconnectFrameClock();
     [[nodiscard]] bool EnsureImage(int width, int height);
@@ -117,6 +123,9 @@ private:
     bool FHasShape = false;
     std::vector<TRect> FShape;
     std::uint8_t FOpacity = 255;
+    std::uint8_t FShownOpacity = 255;
+    guint FOpacityHold = 0; // a rise from 0 waiting for a pending resize to be drawn
+    TSurfaceHints FHints;
     double FPaintAlpha = 1.0; // opacity drawn into the pixels when nothing composites
 };
 

@@ -4,9 +4,12 @@
 // when the icon is made. A monochrome icon has no colour bitmap and a mask
 // twice as high (AND mask above, XOR mask below). A 32-bit colour bitmap
 // with any non-zero alpha is drawn by its alpha; its premultiplied copy is
-// kept for that.
+// kept for that. An icon made from an icon group or file keeps every image
+// of it (straight-alpha 32-bit top-down DIBs) as its family, for the desktop.
 
 #include "platform/win/gdi/GdiBitmap.h"
+
+#include <vector>
 
 namespace win {
 
@@ -22,6 +25,8 @@ public:
     std::shared_ptr<GdiBitmap> premultiplied; // 32-bit colour with alpha only
     LONG width = 0;
     LONG height = 0;
+    std::shared_ptr<const std::vector<std::shared_ptr<GdiBitmap>>> family;
+    bool shared = false; // LR_SHARED: DestroyIcon leaves it
 };
 
 } // namespace win

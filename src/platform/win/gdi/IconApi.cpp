@@ -150,8 +150,11 @@ HICON CreateIconIndirect(const ICONINFO* info) {
 }
 
 BOOL DestroyIcon(HICON handle) {
-    if (!LookupIcon(handle))
+    auto icon = LookupIcon(handle);
+    if (!icon)
         return 0;
+    if (icon->shared)
+        return 1;
     return GdiHandleTable::Instance().Remove(handle) ? 1 : 0;
 }
 
@@ -188,6 +191,7 @@ HICON CopyIcon(HICON handle) {
     copy->premultiplied = icon->premultiplied;
     copy->width = icon->width;
     copy->height = icon->height;
+    copy->family = icon->family;
     return Register<HICON>(std::move(copy));
 }
 

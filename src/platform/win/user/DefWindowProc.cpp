@@ -250,6 +250,7 @@ LRESULT SwapIcon(HWND hwnd, WPARAM which, HICON icon) {
     HICON& slot = which == 0 ? w->IconSmall : w->IconBig;
     const HICON old = slot;
     slot = icon;
+    PublishIconsLocked(*w);
     return reinterpret_cast<LRESULT>(old);
 }
 

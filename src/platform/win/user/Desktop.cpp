@@ -39,6 +39,15 @@ void ApplyDisplayChange() {
                    MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
 }
 
+void ApplyWorkAreaChange() {
+    {
+        auto lock = Wm().Lock();
+        Wm().InvalidateMonitors();
+        (void)Wm().Monitors();
+    }
+    SendToTopLevel(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+}
+
 void ResetWindowManager() {
     // Tests keep their windows to themselves unless they ask otherwise.
     SetWindowDirectoryPath({});

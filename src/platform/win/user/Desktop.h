@@ -16,4 +16,8 @@ void SetDisplayBackend(std::unique_ptr<display::TDisplayBackend> backend);
 // windows (WM_DISPLAYCHANGE).
 void ApplyDisplayChange();
 
+// Work areas changed (a panel came, went or moved): re-reads them and tells
+// the top-level windows (WM_SETTINGCHANGE with SPI_SETWORKAREA).
+void ApplyWorkAreaChange();
+
 } // namespace win

@@ -1,6 +1,7 @@
 #include "platform/win/user/Input.h"
 
 #include "platform/win/kernel/Time.h"
+#include "platform/win/user/Desktop.h"
 #include "platform/win/user/Focus_p.h"
 #include "platform/win/user/Input_p.h"
 #include "platform/win/user/Message.h"
@@ -368,6 +369,12 @@ void RouteDesktopEvent(TWindowManager::TLock& lock, const TRawInput& in) {
             ActivateWindow(hwnd, WA_ACTIVE);
         }
         break;
+    case TRawInput::rkMonitorsChanged:
+        ApplyDisplayChange();
+        break;
+    case TRawInput::rkWorkAreaChanged:
+        ApplyWorkAreaChange();
+        break;
     default:
         break;
     }
@@ -474,6 +481,12 @@ void OnDisplayEvent(const display::TDisplayEvent& e) {
         break;
     case display::dekActivated:
         in.Kind = TRawInput::rkActivated;
+        break;
+    case display::dekMonitorsChanged:
+        in.Kind = TRawInput::rkMonitorsChanged;
+        break;
+    case display::dekWorkAreaChanged:
+        in.Kind = TRawInput::rkWorkAreaChanged;
         break;
     }
     in.Surface = e.Surface;

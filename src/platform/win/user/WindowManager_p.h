@@ -117,6 +117,12 @@ struct TWnd {
     // Icons set with WM_SETICON.
     HICON IconBig = nullptr;
     HICON IconSmall = nullptr;
+
+    // The minimum tracking size the window answered WM_GETMINMAXINFO with
+    // last, published to the desktop. Only windows the system holds to
+    // tracking limits (a thick frame, or overlapped) are asked; 0 x 0 until
+    // then.
+    POINT MinTrackSize{0, 0};
 };
 
 // A message sent from another thread, waiting for the receiver to run it.
@@ -184,7 +190,9 @@ struct TRawInput {
         rkSurfaceMoved,
         rkSurfaceState,
         rkCloseRequest,
-        rkActivated
+        rkActivated,
+        rkMonitorsChanged,
+        rkWorkAreaChanged
     } Kind = rkMouseMove;
     POINT Pos{};
     int Button = 0; // 0 left, 1 right, 2 middle, 3 X1, 4 X2

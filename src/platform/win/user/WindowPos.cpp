@@ -1,5 +1,6 @@
 #include "platform/win/user/WindowPos.h"
 
+#include "platform/win/gdi/IconResource.h"
 #include "platform/win/user/Focus_p.h"
 #include "platform/win/user/Input_p.h"
 #include "platform/win/user/Message.h"
@@ -138,6 +139,9 @@ void QueryMinMaxInfo(HWND hwnd, MINMAXINFO* info) {
     info->ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
     info->ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
     SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(info));
+    auto lock = Wm().Lock();
+    if (TWnd* w = Wm().FindLive(hwnd))
+        w->MinTrackSize = info->ptMinTrackSize;
 }
 
 void LinkWindowLocked(TWnd& w, HWND insertAfter, bool noOwnerZOrder) {
@@ -208,6 +212,33 @@ void RestackSurfacesLocked() {
     wm.Backend().RestackSurfaces(order);
 }
 
+namespace {
+
+// What the desktop's window manager may do by itself follows the styles: a
+// window without a thick frame is not resized, without a maximise box not
+// maximised or snapped, without a minimise box not minimised.
+display::TSurfaceHints SurfaceHintsOf(const TWnd& w) {
+    display::TSurfaceHints hints;
+    hints.Resizable = (w.Style & WS_THICKFRAME) != 0;
+    hints.Maximizable = (w.Style & WS_MAXIMIZEBOX) != 0;
+    hints.Minimizable = (w.Style & WS_MINIMIZEBOX) != 0;
+    hints.MinWidth = std::max<LONG>(w.MinTrackSize.x, 0);
+    hints.MinHeight = std::max<LONG>(w.MinTrackSize.y, 0);
+    return hints;
+}
+
+} // namespace
+
+void PublishIconsLocked(TWnd& w) {
+    if (w.Surface == 0)
+        return;
+    HICON icon = w.IconBig ? w.IconBig : w.IconSmall;
+    if (!icon && w.Class)
+        icon = w.Class->Icon ? w.Class->Icon : w.Class->IconSm;
+    const std::vector<display::TIconImage> images = gdi_p::IconImages(icon);
+    Wm().Backend().SetSurfaceIcons(w.Surface, images);
+}
+
 void SyncSurfaceLocked(TWnd& w) {
     TWindowManager& wm = Wm();
     display::TDisplayBackend& backend = wm.Backend();
@@ -237,8 +268,10 @@ void SyncSurfaceLocked(TWnd& w) {
         if (w.Surface == 0)
             return;
         backend.SetSurfaceTitle(w.Surface, w.Text);
+        PublishIconsLocked(w);
         RestackSurfacesLocked();
     }
+    backend.SetSurfaceHints(w.Surface, SurfaceHintsOf(w));
     if (!(w.Style & WS_MINIMIZE))
         backend.SetSurfaceBounds(w.Surface, bounds);
     backend.SetSurfaceState(w.Surface, (w.Style & WS_MINIMIZE)   ? display::ssMinimized

@@ -25,6 +25,8 @@ void RestackSurfacesLocked();
 // Creates, updates or destroys the desktop surface of a window to match its
 // place in the tree (lock held).
 void SyncSurfaceLocked(TWnd& w);
+// The window's icon in every size it has (WM_SETICON, else the class's).
+void PublishIconsLocked(TWnd& w);
 
 // Minimised windows sit far outside every monitor, as on Windows.
 constexpr LONG kIconicPos = -32000;
