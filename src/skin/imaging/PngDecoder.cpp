@@ -36,15 +36,38 @@ public:
             inflateEnd(&FStream);
     }
 
-    [[nodiscard]] bool Start() noexcept {
+    [[nodiscard]] bool Start(TPngCheckMode mode) noexcept {
         FStream = z_stream{};
         FStarted = inflateInit(&FStream) == Z_OK;
-        // Decoding stops once every row has arrived, mostly before the
-        // stream's Adler-32 trailer, and each chunk's CRC already guards the
-        // data: computing the check value would cost a tenth of the decode.
-        if (FStarted)
+        // Leniently, decoding stops once every row has arrived, mostly
+        // before the stream's Adler-32 trailer, and each chunk's CRC already
+        // guards the data: computing the check value would cost a tenth of
+        // the decode. The strict mode reads to the trailer and checks it.
+        if (FStarted && mode == pcmLenient)
             inflateValidate(&FStream, 0);
         return FStarted;
+    }
+
+    // Inflates what follows the last row up to the end of the stream, so
+    // that zlib compares the Adler-32 trailer. Output past the image is
+    // discarded; more than the image itself holds is damage as well.
+    [[nodiscard]] TFillResult Drain(std::size_t imageBytes) noexcept {
+        std::uint8_t scratch[4096];
+        std::size_t extra = 0;
+        while (!FFinished) {
+            std::size_t produced = 0;
+            const TFillResult result = Fill(scratch, sizeof(scratch), produced);
+            extra += produced;
+            if (result == pfrEnded && FFinished)
+                break;
+            if (result != pfrFilled)
+                return result;
+            if (extra > imageBytes) {
+                FZlibText = "the compressed data holds more than the image";
+                return pfrZlibError;
+            }
+        }
+        return pfrFilled;
     }
 
     // Fills size bytes at dst; produced tells how many arrived when it could not.
@@ -64,6 +87,9 @@ public:
                 FFinished = true;
             } else if (ret != Z_OK && !(ret == Z_BUF_ERROR && FStream.avail_in == 0)) {
                 FZlibCode = ret == Z_NEED_DICT ? Z_DATA_ERROR : ret;
+                // The code says only "data error"; a wrong checksum is worth naming.
+                if (FStream.msg && std::strcmp(FStream.msg, "incorrect data check") == 0)
+                    FZlibText = "the checksum (Adler-32) does not match the data";
                 result = pfrZlibError;
                 break;
             }
@@ -73,6 +99,8 @@ public:
     }
 
     [[nodiscard]] int ZlibCode() const noexcept { return FZlibCode; }
+    // A description of a fault zlib has no code for; nullptr otherwise.
+    [[nodiscard]] const char* ZlibText() const noexcept { return FZlibText; }
 
 private:
     bool FeedNext(TFillResult& result) noexcept {
@@ -102,20 +130,33 @@ private:
     bool FStarted = false;
     bool FFinished = false;
     int FZlibCode = Z_OK;
+    const char* FZlibText = nullptr;
 };
 
 // Everything one decode needs besides the store.
 class TImageDecoder {
 public:
     TImageDecoder(TPngIdatReader& reader, const TPngImageHeader& header, const TPngPixelStore& store,
-                  const TPngStoreLayout& layout)
-        : FInflater(reader), FHeader(header), FStore(store),
+                  const TPngStoreLayout& layout, TPngCheckMode mode)
+        : FInflater(reader), FHeader(header), FStore(store), FMode(mode),
           FAlpha(layout.AlphaBytes > 0 ? store.ImageAlpha : nullptr),
           FExtra(layout.ExtraBytes > 0 ? store.ExtraImageData : nullptr) {}
 
     [[nodiscard]] TPngDecodeResult Run() {
-        if (!FInflater.Start())
+        if (!FInflater.Start(FMode))
             return pdrOutOfMemory;
+        const TPngDecodeResult result = DecodeRows();
+        if (result != pdrOk || FMode == pcmLenient)
+            return result;
+        const TFillResult drained = FInflater.Drain(PngRowBytes(FHeader, FHeader.Width) * FHeader.Height);
+        return drained == pfrFilled ? pdrOk : drained == pfrEnded ? pdrChecksumMissing : FillFailure(drained);
+    }
+
+    [[nodiscard]] int ZlibCode() const noexcept { return FInflater.ZlibCode(); }
+    [[nodiscard]] const char* ZlibText() const noexcept { return FInflater.ZlibText(); }
+
+private:
+    [[nodiscard]] TPngDecodeResult DecodeRows() {
         const bool identity = PngIsIdentityTable(FStore.GammaTable);
         FStoreRow = PngSelectStoreRow(FHeader, FStore.BitCount, identity);
         FGamma = FStore.GammaTable;
@@ -140,9 +181,6 @@ public:
         return pdrOk;
     }
 
-    [[nodiscard]] int ZlibCode() const noexcept { return FInflater.ZlibCode(); }
-
-private:
     static const std::uint8_t* IdentityTable() noexcept {
         static const auto table = [] {
             std::array<std::uint8_t, 256> t{};
@@ -220,6 +258,7 @@ private:
     TInflater FInflater;
     const TPngImageHeader& FHeader;
     const TPngPixelStore& FStore;
+    TPngCheckMode FMode;
     std::uint8_t* FAlpha;
     std::uint8_t* FExtra;
     TPngStoreRowProc FStoreRow = nullptr;
@@ -233,10 +272,10 @@ private:
     std::unique_ptr<std::uint8_t[]> FPassExtra;
 };
 
-rtl::String ZlibErrorText(int code) {
+rtl::String ZlibErrorText(const char* description) {
     rtl::String text(PngTextZlibError);
     text += u"\r\n Description: ";
-    text += rtl::AsciiToString(zError(code));
+    text += rtl::AsciiToString(description);
     return text;
 }
 
@@ -263,24 +302,28 @@ TPngDecodeResult PngDecodeImageData(TPngIdatReader& reader, const TPngImageHeade
         PngFillGreyRamp(store.Palette, layout.PaletteCount, store.GammaTable);
 
     TPngDecodeResult result = pdrOutOfMemory;
-    int zlibCode = Z_OK;
+    const char* zlibText = nullptr;
     try {
-        TImageDecoder decoder(reader, header, store, layout);
+        TImageDecoder decoder(reader, header, store, layout, mode);
         result = decoder.Run();
-        zlibCode = decoder.ZlibCode();
+        zlibText = decoder.ZlibText() ? decoder.ZlibText() : zError(decoder.ZlibCode());
     } catch (const std::bad_alloc&) {
         result = pdrOutOfMemory;
     }
-    if (PngDecodeSucceeded(result))
+    // A picture that lacks rows is what the lenient image class shows
+    // (black, transparent rows); a tool checking files must hear of it.
+    if (result == pdrOk || (result == pdrDataEnded && mode == pcmLenient))
         return result;
 
     PngZeroStore(header, store);
-    if (result == pdrMissingIdat)
+    if (result == pdrMissingIdat || (result == pdrDataEnded && mode == pcmStrict))
         PngRaiseError<EPNGMissingMultipleIDAT>(PngTextMissingMultipleIdat);
     if (mode == pcmStrict && result == pdrCrcError)
         PngRaiseError<EPngInvalidCRC>(PngTextInvalidCrc);
+    if (mode == pcmStrict && result == pdrChecksumMissing)
+        PngRaiseError<EPNGZLIBError>(ZlibErrorText("the compressed data ends before its checksum"));
     if (mode == pcmStrict && result == pdrZlibError)
-        PngRaiseError<EPNGZLIBError>(ZlibErrorText(zlibCode));
+        PngRaiseError<EPNGZLIBError>(ZlibErrorText(zlibText));
     return result;
 }
 

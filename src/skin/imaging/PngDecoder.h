@@ -11,23 +11,26 @@
 namespace skin {
 
 enum TPngDecodeResult {
-    pdrOk,            // every row decoded
-    pdrDataEnded,     // the data ended early; the rows it reached are decoded (still a success)
-    pdrNoBuffer,      // the store has no pixel buffer, or buffers that do not fit the header
-    pdrInvalidHeader, // size, format, compression or interlace method cannot be decoded
-    pdrCrcError,      // an image data chunk failed its CRC
-    pdrZlibError,     // the compressed data is damaged
-    pdrMissingIdat,   // the image data continues in a chunk that is not IDAT
-    pdrOutOfMemory,   // the store would be too large, or memory ran out
+    pdrOk,              // every row decoded
+    pdrDataEnded,       // the data ended early; the rows it reached are decoded (a success when lenient)
+    pdrNoBuffer,        // the store has no pixel buffer, or buffers that do not fit the header
+    pdrInvalidHeader,   // size, format, compression or interlace method cannot be decoded
+    pdrCrcError,        // an image data chunk failed its CRC
+    pdrZlibError,       // the compressed data is damaged
+    pdrChecksumMissing, // every row arrived, but the data ends before the stream's checksum (strict)
+    pdrMissingIdat,     // the image data continues in a chunk that is not IDAT
+    pdrOutOfMemory,     // the store would be too large, or memory ran out
 };
 
 [[nodiscard]] constexpr bool PngDecodeSucceeded(TPngDecodeResult r) noexcept {
     return r == pdrOk || r == pdrDataEnded;
 }
 
-// Strict checking raises EPngInvalidCRC and EPNGZLIBError instead of
-// returning the failure (after zeroing the store). EPNGMissingMultipleIDAT is
-// raised in either mode.
+// Strict checking also verifies the stream's Adler-32 checksum, and raises
+// EPngInvalidCRC and EPNGZLIBError instead of returning the failure (after
+// zeroing the store); data that ends before the last row raises
+// EPNGMissingMultipleIDAT there. EPNGMissingMultipleIDAT is raised in either
+// mode for image data that continues in a chunk that is not IDAT.
 enum TPngCheckMode { pcmLenient, pcmStrict };
 
 // Decodes from reader into store. For grey images the store's colour table

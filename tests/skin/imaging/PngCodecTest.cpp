@@ -143,6 +143,12 @@ struct TTestImage {
     }
 };
 
+void InflateWholeInto(const std::vector<std::uint8_t>& compressed, std::vector<std::uint8_t>& out) {
+    uLongf size = static_cast<uLongf>(out.size());
+    ASSERT_EQ(uncompress(out.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())), Z_OK);
+    ASSERT_EQ(size, out.size());
+}
+
 struct TDecodeTarget {
     TPngStoreBuffers Buffers;
     TPngPixelStore Store;
@@ -241,6 +247,56 @@ TEST(PngDecoder, DamagedDataZeroesTheStore) {
                 }
             }
             EXPECT_TRUE(target.AllZero()) << c.Name;
+        }
+    }
+}
+
+// The lenient mode stops at the last row and shows what arrived; the strict
+// mode reads the stream to its end and checks its Adler-32 checksum.
+TEST(PngDecoder, StrictModeChecksTheStreamToItsChecksum) {
+    const TTestImage image(24, 20);
+    const std::size_t filteredBytes = (PngRowBytes(image.Header, 24) + 1) * 20;
+    struct Row {
+        const char* name;
+        std::vector<std::uint8_t> compressed;
+        TPngDecodeResult lenient;
+        const char16_t* strictMessageEnd; // nullptr: decodes in the strict mode too
+    };
+    std::vector<std::uint8_t> badAdler = image.Compressed;
+    badAdler.back() ^= 0x01;
+    std::vector<std::uint8_t> fewRows(filteredBytes);
+    InflateWholeInto(image.Compressed, fewRows);
+    fewRows.resize(filteredBytes * 4 / 10);
+    const Row rows[] = {
+        {"intact", image.Compressed, pdrOk, nullptr},
+        {"wrong Adler-32", badAdler, pdrOk, u"Description: the checksum (Adler-32) does not match the data"},
+        {"no checksum after the last row",
+         std::vector<std::uint8_t>(image.Compressed.begin(), image.Compressed.end() - 4), pdrOk,
+         u"Description: the compressed data ends before its checksum"},
+        {"a whole stream of fewer rows", Deflate(fewRows), pdrDataEnded, u"it has missing image parts."},
+        {"cut before the last row",
+         std::vector<std::uint8_t>(image.Compressed.begin(), image.Compressed.begin() + 200), pdrDataEnded,
+         u"it has missing image parts."},
+    };
+    for (const Row& row : rows) {
+        for (TPngCheckMode mode : {pcmLenient, pcmStrict}) {
+            SCOPED_TRACE(std::string(row.name) + (mode == pcmStrict ? " (strict)" : " (lenient)"));
+            TDecodeTarget target(image.Header);
+            TPngIdatReader reader(row.compressed.data(), row.compressed.size(),
+                                  static_cast<std::uint32_t>(row.compressed.size()));
+            if (mode == pcmLenient || !row.strictMessageEnd) {
+                EXPECT_EQ(PngDecodeImageData(reader, image.Header, target.Store, mode),
+                          mode == pcmLenient ? row.lenient : pdrOk);
+                EXPECT_TRUE(target.RowMatches(image, 0));
+                continue;
+            }
+            try {
+                (void)PngDecodeImageData(reader, image.Header, target.Store, mode);
+                ADD_FAILURE() << "nothing raised";
+            } catch (const rtl::Exception& e) {
+                EXPECT_TRUE(e.Message().ends_with(row.strictMessageEnd)) << rtl::StringToUtf8(e.Message());
+            }
+            EXPECT_TRUE(target.AllZero());
         }
     }
 }

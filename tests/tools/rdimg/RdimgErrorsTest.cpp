@@ -138,6 +138,58 @@ TEST(RdimgFiles, BrokenPngImagesAreRefusedWithTheirReason) {
     }
 }
 
+// What a running skin shows leniently (the rows that arrived, the rest
+// blank) is an error for the tool: a wrong zlib checksum, and image data that
+// ends before the last row, whether the stream ends early or is cut.
+TEST(RdimgFiles, DamagedImageDataIsRefused) {
+    constexpr std::uint32_t kSize = 96;
+    TBytes rows; // filter byte 0, then RGB samples
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+        rows.push_back(0);
+        for (std::uint32_t x = 0; x < kSize; ++x)
+            rows.insert(rows.end(), {static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2),
+                                     static_cast<std::uint8_t>(x + y)});
+    }
+    const TBytes compressed = Deflate(rows);
+    const auto png = [](const TBytes& idat) {
+        return TPngBuilder().Ihdr(kSize, kSize, 8, 2).Chunk("IDAT", idat).Iend().Bytes();
+    };
+    TBytes badAdler = compressed;
+    badAdler.back() ^= 0x5A; // the chunk's CRC is computed over the damage: only zlib can tell
+    const TBytes fewRows(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rows.size() * 18 / 100));
+    const TBytes cut(compressed.begin(),
+                     compressed.begin() + static_cast<std::ptrdiff_t>(compressed.size() / 2));
+    struct Row {
+        const char* name;
+        TBytes bytes;
+        int exitCode;
+        std::string message;
+    };
+    const Row table[] = {
+        {"intact", png(compressed), 0, ""},
+        {"wrong Adler-32", png(badAdler), ExitBadInput,
+         "Description: the checksum (Adler-32) does not match the data"},
+        {"a whole stream of 18 % of the rows", png(Deflate(fewRows)), ExitBadInput,
+         "image is invalid because it has missing image parts."},
+        {"the stream cut in half", png(cut), ExitBadInput,
+         "image is invalid because it has missing image parts."},
+    };
+    const std::string in = ScratchPath("damaged-data.png");
+    const std::string out = ScratchPath("damaged-data.pam");
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(out);
+        WriteBytes(in, row.bytes);
+        const TRdimgRun run = RunRdimg({"decode", in, out});
+        EXPECT_EQ(run.ExitCode, row.exitCode) << run.Err;
+        EXPECT_EQ(std::filesystem::exists(out), row.exitCode == 0);
+        if (row.exitCode != 0) {
+            EXPECT_TRUE(Contains(run.Err, "rdimg: '" + in + "' is not a valid PNG image: ")) << run.Err;
+            EXPECT_TRUE(Contains(run.Err, row.message)) << run.Err;
+        }
+    }
+}
+
 TEST(RdimgFiles, HandMadePngStreamsFailCleanly) {
     struct Row {
         const char* name;
