@@ -4,14 +4,17 @@
 #include "platform/win/WinError.h"
 #include "platform/win/kernel/KernelObject_p.h"
 #include "platform/win/kernel/LastError.h"
+#include "platform/win/kernel/SessionFolder.h"
 #include "platform/win/kernel/WideBuffer_p.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace win {
@@ -29,33 +32,6 @@ public:
 private:
     int FLockFile;
 };
-
-// Accepts a folder only when it is a real directory of this user that
-// nobody else can write: the object names of a session are private.
-bool IsPrivateFolder(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & 022) == 0;
-}
-
-bool EnsurePrivateFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    return IsPrivateFolder(path);
-}
-
-std::optional<std::string> ObjectFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) {
-        const std::string folder = std::string(runtime) + "/lumora-objects";
-        if (EnsurePrivateFolder(folder))
-            return folder;
-    }
-    const std::string fallback = "/tmp/lumora-objects-" + std::to_string(::getuid());
-    if (EnsurePrivateFolder(fallback))
-        return fallback;
-    return std::nullopt;
-}
 
 // Object names are case-sensitive and may hold any character: bytes outside
 // a safe set become %XX so that every name is one file name.
@@ -90,7 +66,7 @@ std::optional<std::string> ObjectFile(rtl::StringView name) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return std::nullopt;
     }
-    const auto folder = ObjectFolder();
+    const auto folder = SessionFolder("objects");
     if (!folder) {
         SetLastError(ERROR_ACCESS_DENIED);
         return std::nullopt;
@@ -98,15 +74,36 @@ std::optional<std::string> ObjectFile(rtl::StringView name) {
     return *folder + "/" + file + ".lock";
 }
 
-bool LockWholeFile(int fd, short type, bool wait) {
+bool LockWholeFile(int fd, short type) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     int result;
     do
-        result = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+        result = ::fcntl(fd, F_OFD_SETLK, &lock);
     while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+enum TLockWait { lwTaken, lwTimedOut, lwFailed };
+
+// Takes a shared lock, waiting at most kMutexCreatorWaitMs for a write lock
+// to go. A creator holds one only between its test and its conversion, a
+// few microseconds; a process that holds one longer (stopped at that moment,
+// or not one of ours) must not stop every start.
+TLockWait SharedLockWithin(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMutexCreatorWaitMs);
+    auto pause = std::chrono::microseconds(50);
+    for (;;) {
+        if (LockWholeFile(fd, F_RDLCK))
+            return lwTaken;
+        if (errno != EAGAIN && errno != EACCES)
+            return lwFailed;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return lwTimedOut;
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
+    }
 }
 
 // Whether any handle (of any process) holds the object's lock.
@@ -139,9 +136,12 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL, LPCWSTR name) {
         return nullptr;
     }
     // Exclusive succeeds only when no handle exists anywhere; the downgrade
-    // to shared is atomic, so no other creator slips in between.
-    const bool created = LockWholeFile(fd, F_WRLCK, false);
-    if (!LockWholeFile(fd, F_RDLCK, !created)) {
+    // to shared is atomic, so no other creator slips in between. A write
+    // lock held past the wait counts as the mutex existing: the handle then
+    // holds no lock.
+    const bool created = LockWholeFile(fd, F_WRLCK);
+    const bool held = created ? LockWholeFile(fd, F_RDLCK) : SharedLockWithin(fd) != lwFailed;
+    if (!held) {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -169,8 +169,9 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    // Waits only while a creator is between its test and its downgrade.
-    if (!LockWholeFile(fd, F_RDLCK, true)) {
+    // Waits only while a creator is between its test and its downgrade, or
+    // for the bound; past it the mutex exists all the same.
+    if (SharedLockWithin(fd) == lwFailed) {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;

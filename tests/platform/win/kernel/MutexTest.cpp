@@ -5,6 +5,7 @@
 #include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/kernel/LastError.h"
 
+#include <chrono>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,8 @@ TEST_F(MutexTest, SessionsHaveTheirOwnNamespace) {
     // Without a usable runtime folder (unset or relative) the private
     // per-user fallback folder is the namespace.
     {
+        TempDir cache;
+        ScopedEnv cacheHome("XDG_CACHE_HOME", cache.Path());
         ScopedEnv unset("XDG_RUNTIME_DIR", std::nullopt);
         const Created fallback = Create(u"session-fallback-namespace");
         ASSERT_NE(fallback.Handle, nullptr);
@@ -163,6 +166,39 @@ TEST_F(MutexTest, OfTwoProcessesStartedTogetherExactlyOneIsFirst) {
         EXPECT_EQ(a.Wait(), 0);
         EXPECT_EQ(b.Wait(), 0);
     }
+}
+
+// A write lock on the lock file is held only by a creator between its test
+// and its conversion; one held longer (by a stranger, or a creator stopped at
+// that moment) must not make every later call wait for it.
+TEST_F(MutexTest, AWriteLockHeldElsewhereDelaysCallsOnlyForTheBound) {
+    const std::string lockFile = FSession.Path() + "/lumora-objects/Lumora%20AI.lock";
+    const Created before = Create(u"Lumora AI"); // makes the folder and the file
+    ASSERT_EQ(before.Error, ERROR_SUCCESS);
+    CloseHandle(before.Handle);
+    ChildProcess holder({WIN_KERNEL_PROBE, "writelock", lockFile});
+    ASSERT_EQ(holder.ReadLine(), "locked");
+
+    const auto limit = std::chrono::milliseconds(kMutexCreatorWaitMs + 1000);
+    auto start = std::chrono::steady_clock::now();
+    HANDLE opened = OpenMutexW(READ_CONTROL, 0, u"Lumora AI");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+    EXPECT_NE(opened, nullptr) << "a held lock means the mutex exists";
+    start = std::chrono::steady_clock::now();
+    const Created created = Create(u"Lumora AI");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kMutexCreatorWaitMs))
+        << "it waited for a creator's conversion first";
+    ASSERT_NE(created.Handle, nullptr);
+    EXPECT_EQ(created.Error, ERROR_ALREADY_EXISTS);
+    CloseHandle(opened);
+    CloseHandle(created.Handle);
+
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+    const Created after = Create(u"Lumora AI");
+    EXPECT_EQ(after.Error, ERROR_SUCCESS) << "the handles that timed out hold nothing";
+    CloseHandle(after.Handle);
 }
 
 TEST_F(MutexTest, AKilledHolderDoesNotBlockTheNextStart) {
