@@ -1,3 +1,4 @@
+#include "platform/win/kernel/SessionFolder.h"
 #include "platform/win/user/WindowDirectorySocket_p.h"
 #include "platform/win/user/WindowDirectory_p.h"
 
@@ -28,25 +29,10 @@ struct TEntry {
     rtl::String Caption;
 };
 
-bool IsPrivateFolder(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & 077) == 0;
-}
-
-bool EnsurePrivateFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    return IsPrivateFolder(path);
-}
-
+// The session's folder; empty (publishing and lookups off) when no private
+// folder can be had.
 std::string DefaultDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (runtime && runtime[0] == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::getuid() && (info.st_mode & 077) == 0)
-        return std::string(runtime) + "/lumora-windows";
-    return "/tmp/lumora-windows-" + std::to_string(::getuid());
+    return SessionFolder("windows").value_or(std::string());
 }
 
 // The directory in use (nullopt until first asked: the session's), and

@@ -5,8 +5,9 @@
 // and other processes of the same user post to its windows through it.
 //
 // One thread per process serves the socket. It never blocks the window
-// manager: a connection gets a short deadline and a few messages, whatever
-// the peer sends, and is dropped unless the peer runs as the same user.
+// manager, and no peer holds up another: the thread serves many connections
+// at once, each with a short deadline and a few messages, whatever the peer
+// sends, and drops those whose peer does not run as the same user.
 
 #include "platform/win/user/UserTypes.h"
 
@@ -56,6 +57,8 @@ public:
     static constexpr int kConnectionDeadlineMs = 250;
     // A connection carries a few messages; more are not read.
     static constexpr int kMaxMessagesPerConnection = 64;
+    // Connections served at once; a new one beyond that ends the oldest.
+    static constexpr std::size_t kMaxConnections = 64;
 
     TDirectoryListener(const TDirectoryListener&) = delete;
     TDirectoryListener& operator=(const TDirectoryListener&) = delete;
@@ -64,9 +67,12 @@ private:
     TDirectoryListener();
     ~TDirectoryListener();
 
+    struct TConnection;
+
     void Run();
     void Wake();
     void RetireLocked();
+    void AcceptAll(int listenFd, std::vector<TConnection>& connections);
 
     std::mutex FLock;
     int FWake = -1;            // eventfd that interrupts the thread's poll

@@ -153,6 +153,24 @@ TEST_F(CrossProcessTest, AnotherProcessFindsTheWindowAndPostsToIt) {
     EXPECT_EQ(gLog.Last(main, kActivate)->Hwnd, main);
 }
 
+// A socket's path must fit in 108 bytes; a deep runtime folder must not turn
+// the window directory off.
+TEST_F(CrossProcessTest, WindowsInADeepRuntimeFolderAreFoundAndPostedTo) {
+    TempDir deep(std::string(120, 'd') + "/" + std::string(60, 'e'));
+    ::chmod(deep.Path().c_str(), 0700);
+    ScopedEnv session("XDG_RUNTIME_DIR", deep.Path());
+    const std::string dir = deep.Path() + "/lumora-windows";
+    ASSERT_GT(dir.size() + std::string("/4194304.sock").size(), sizeof(sockaddr_un::sun_path));
+    SetSessionWindowDirectory(dir);
+    HWND main = MainWindow();
+    ASSERT_TRUE(std::filesystem::exists(dir + "/" + std::to_string(::getpid()) + ".sock"));
+    EXPECT_EQ(RunPoster("TfrmLumoraAI", "Lumora AI", kActivate), 0);
+    ASSERT_TRUE(WaitFor(kActivate));
+    EXPECT_EQ(gLog.Last(main, kActivate)->Hwnd, main);
+    DestroyWindow(main);
+    SetSessionWindowDirectory(Dir());
+}
+
 TEST_F(CrossProcessTest, OnlyMatchingLiveWindowsAreFound) {
     EXPECT_EQ(RunPoster("TfrmLumoraAI", "Lumora AI", kActivate), 2) << "no window yet";
     HWND main = MainWindow(u"Lumora");
