@@ -12,6 +12,9 @@
 #include "platform/win/user/SystemInfo.h"
 #include "platform/win/user/Window.h"
 
+#include <cstdio>
+#include <string>
+
 namespace app {
 
 namespace {
@@ -31,28 +34,58 @@ constexpr const char16_t* kRuntimeMissingText =
 // when the process ends.
 win::HANDLE instanceMutex = nullptr;
 
+TStartupDesktop startupDesktop = sdOnScreen;
+
 void EndProcess() {
     win::TerminateProcess(win::GetCurrentProcess(), 0);
 }
 
+// The one line a start that shows nothing leaves behind.
+void SayWhyThisStartEnds(const std::string& reason) {
+    std::fprintf(stderr, "Lumora AI: %s\n", reason.c_str());
+}
+
+std::string LockFailure(win::DWORD error) {
+    const char* what = error == win::ERROR_ACCESS_DENIED ? ": its file or folder is not usable" : "";
+    return "the single-instance lock cannot be created (error " + std::to_string(error) + what +
+           "); not starting";
+}
+
 } // namespace
+
+void SetStartupDesktop(TStartupDesktop desktop) {
+    startupDesktop = desktop;
+}
 
 void CheckSingleInstance() {
     instanceMutex = win::OpenMutexW(win::READ_CONTROL, 0, kInstanceMutexName);
+    win::DWORD createError = win::ERROR_SUCCESS;
     if (!instanceMutex) {
         instanceMutex = win::CreateMutexW(nullptr, 1, kInstanceMutexName);
         if (instanceMutex && win::GetLastError() != win::ERROR_ALREADY_EXISTS)
             return;
+        if (!instanceMutex)
+            createError = win::GetLastError();
     }
     // Posted, not sent: the second instance never waits for the first.
     if (const win::HWND running = win::FindWindowW(kMainWindowClass, kMainWindowCaption))
         win::PostMessageW(running, WM_INSTANCE_ACTIVATE, 0, 0);
+    else if (instanceMutex)
+        SayWhyThisStartEnds("already running, but its window is not open (yet); not starting a second copy");
+    else
+        SayWhyThisStartEnds(LockFailure(createError));
     EndProcess();
 }
 
 void CheckWebView2Runtime() {
     if (IsWebView2RuntimeInstalled())
         return;
+    if (startupDesktop == sdNoScreen) {
+        SayWhyThisStartEnds("the browser runtime (WebKitGTK 4.1) is not installed, and no display is open "
+                            "to show the message; not starting");
+        EndProcess();
+        return;
+    }
     if (win::MessageBoxW(nullptr, kRuntimeMissingText, kRuntimeMissingCaption,
                          win::MB_OKCANCEL | win::MB_ICONWARNING) == win::IDOK)
         OpenURL(LUMORA_RUNTIME_URL, win::SW_SHOWNORMAL, nullptr, u"open", u"", u"");

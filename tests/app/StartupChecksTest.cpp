@@ -2,12 +2,19 @@
 
 #include "app/WebView2Helper.h"
 #include "platform/win/kernel/KernelTestSupport.h"
+#include "platform/win/kernel/Mutex.h"
 #include "platform/win/kernel/Process.h"
 #include "platform/win/shell/ShellExecute.h"
 #include "platform/win/user/UserTesting.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -39,23 +46,38 @@ struct ProgramWithoutRuntime {
     TempDir Dir;
 };
 
+constexpr const char* kNoWindowLine =
+    "Lumora AI: already running, but its window is not open (yet); not starting a second copy\n";
+constexpr const char* kNoLockLine =
+    "Lumora AI: the single-instance lock cannot be created (error 5: its file "
+    "or folder is not usable); not starting\n";
+
+std::string LockFile(const PrivateSession& session) {
+    return session.Runtime.Path() + "/lumora-objects/Lumora%20AI.lock";
+}
+
+void MakePrivateFolder(const std::string& path) {
+    std::filesystem::create_directories(path);
+    ::chmod(path.c_str(), 0700);
+}
+
 TEST(CheckSingleInstance, ALaterStartActivatesTheRunningWindowAndEndsWithCodeZero) {
     const PrivateSession session;
     const ProgramWithoutRuntime later;
     ChildProcess first({APP_INSTANCE_FIXTURE, "first"});
     ASSERT_EQ(first.ReadLine(), "first");
 
-    // Before the main window exists: the later start ends quietly, without
-    // reaching the runtime check (no message box) and without posting.
-    auto run = RunToEnd({later.Program(), "start"});
+    // Before the main window exists: the later start ends without reaching
+    // the runtime check (no message box) and without posting, saying why.
+    auto run = RunToEnd({later.Program(), "start"}, testsupport::eoMergeErrors);
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Output, "exit 0 boxes=0\n");
+    EXPECT_EQ(run.Output, std::string(kNoWindowLine) + "exit 0 boxes=0\n");
 
     first.Send("window\n");
     ASSERT_EQ(first.ReadLine(), "window");
-    run = RunToEnd({later.Program(), "start"});
+    run = RunToEnd({later.Program(), "start"}, testsupport::eoMergeErrors);
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Output, "exit 0 boxes=0\n");
+    EXPECT_EQ(run.Output, "exit 0 boxes=0\n") << "the window comes forward: nothing to say";
     EXPECT_EQ(first.ReadLine(), "activated");
 
     first.Send("exit\n");
@@ -67,6 +89,144 @@ TEST(CheckSingleInstance, ALaterStartActivatesTheRunningWindowAndEndsWithCodeZer
     run = RunToEnd({later.Program(), "start"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Output, "exit 0 boxes=1\n");
+}
+
+// A start that cannot have the lock ends, as if another instance ran, but
+// not without a word. (Only the user's own processes can make these: the
+// session folder is private.)
+TEST(CheckSingleInstance, AStartThatCannotHaveTheLockSaysWhy) {
+    struct Row {
+        const char* label;
+        void (*spoil)(const std::string& lockFile);
+    };
+    const Row rows[] = {
+        {"lock file is a folder", [](const std::string& f) { std::filesystem::create_directory(f); }},
+        {"lock file is a link",
+         [](const std::string& f) { std::filesystem::create_symlink(f + ".elsewhere", f); }},
+    };
+    const ProgramWithoutRuntime later;
+    for (const Row& row : rows) {
+        const PrivateSession session;
+        MakePrivateFolder(session.Runtime.Path() + "/lumora-objects");
+        row.spoil(LockFile(session));
+        const auto run = RunToEnd({later.Program(), "start"}, testsupport::eoMergeErrors);
+        EXPECT_EQ(run.ExitCode, 0) << row.label;
+        EXPECT_EQ(run.Output, std::string(kNoLockLine) + "exit 0 boxes=0\n") << row.label;
+    }
+}
+
+TEST(CheckSingleInstance, AWriteLockHeldByAnotherProcessDelaysAStartOnlyForTheBound) {
+    const PrivateSession session;
+    const ProgramWithoutRuntime later;
+    MakePrivateFolder(session.Runtime.Path() + "/lumora-objects");
+    ChildProcess holder({WIN_KERNEL_PROBE, "writelock", LockFile(session)});
+    ASSERT_EQ(holder.ReadLine(), "locked");
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = RunToEnd({later.Program(), "start"}, testsupport::eoMergeErrors);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, std::string(kNoWindowLine) + "exit 0 boxes=0\n") << "counted as running";
+    EXPECT_LT(took, std::chrono::milliseconds(win::kMutexCreatorWaitMs + 1500));
+}
+
+// Silent peers of the running program's window socket (a misbehaving
+// process of the same user) must not delay or drop a later start's
+// activation.
+TEST(CheckSingleInstance, SilentConnectionsDoNotHoldUpTheActivation) {
+    const PrivateSession session;
+    const ProgramWithoutRuntime later;
+    ChildProcess first({APP_INSTANCE_FIXTURE, "first"});
+    ASSERT_EQ(first.ReadLine(), "first");
+    first.Send("window\n");
+    ASSERT_EQ(first.ReadLine(), "window");
+    const std::string socket =
+        session.Runtime.Path() + "/lumora-windows/" + std::to_string(first.Pid()) + ".sock";
+    std::vector<int> silent;
+    for (int i = 0; i < 32; ++i) {
+        silent.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(::connect(silent.back(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0)
+            << "connection " << i;
+    }
+    const auto run = RunToEnd({later.Program(), "start"}, testsupport::eoMergeErrors);
+    EXPECT_EQ(run.Output, "exit 0 boxes=0\n");
+    EXPECT_EQ(first.ReadLine(std::chrono::seconds(1)), "activated");
+    for (int fd : silent)
+        ::close(fd);
+}
+
+// Without a runtime folder the session's folders fall back to the user's
+// own cache folder, which no other user can create first. The old fixed
+// names in the shared temporary folder, squatted by another user, change
+// nothing.
+TEST(CheckSingleInstance, AnotherUsersSquatDoesNotStopAStart) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    TempDir home;
+    const ScopedEnv homeDir("HOME", home.Path());
+    const ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const std::string uid = std::to_string(::getuid());
+    const std::vector<std::string> squats = {"/tmp/lumora-objects-" + uid, "/tmp/lumora-windows-" + uid};
+    std::vector<std::string> made; // removed again: they are not the test's to keep
+    for (const std::string& path : squats)
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path)))
+            made.push_back(path);
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        int code = 0;
+        for (const std::string& path : squats)
+            if (::mkdir(path.c_str(), 0777) == 0)
+                ::chmod(path.c_str(), 0777);
+        // Where the fallback is now: nothing of a stranger's gets in.
+        if (::mkdir((home.Path() + "/.cache").c_str(), 0777) == 0 || errno != EACCES)
+            code = 11;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(stranger, &status, 0), stranger);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const ProgramWithoutRuntime later;
+    {
+        ChildProcess first({APP_INSTANCE_FIXTURE, "first"});
+        EXPECT_EQ(first.ReadLine(), "first");
+        first.Send("window\n");
+        EXPECT_EQ(first.ReadLine(), "window");
+        const auto run = RunToEnd({later.Program(), "start"}, testsupport::eoMergeErrors);
+        EXPECT_EQ(run.Output, "exit 0 boxes=0\n");
+        EXPECT_EQ(first.ReadLine(), "activated");
+    }
+    for (const std::string& path : made)
+        std::filesystem::remove_all(path);
+}
+
+// With no display the runtime's message box is seen by no one: the real
+// program says why on standard error, opens nothing and ends with code 0.
+TEST(CheckWebView2Runtime, WithoutADisplayTheProgramSaysWhyOnStandardError) {
+    const PrivateSession session;
+    TempDir folder;
+    const std::string program = folder.Path() + "/lumora-ai";
+    testsupport::CopyFile(LUMORA_PROGRAM, program);
+    ::chmod(program.c_str(), 0755);
+    const std::string opened = folder.Path() + "/opened";
+    testsupport::WriteTextFile(folder.Path() + "/xdg-open", "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n",
+                               true);
+    const ScopedEnv path("PATH", folder.Path() + ":/usr/bin:/bin");
+    const ScopedEnv display("DISPLAY", std::nullopt);
+    const ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    const ScopedEnv headless("LUMORA_HEADLESS", std::nullopt);
+    const auto run = RunToEnd({program}, testsupport::eoMergeErrors);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output,
+              "Lumora AI: the browser runtime (WebKitGTK 4.1) is not installed, and no display is "
+              "open to show the message; not starting\n");
+    EXPECT_FALSE(std::filesystem::exists(opened));
 }
 
 class CheckWebView2RuntimeTest : public ::testing::Test {
