@@ -79,6 +79,9 @@ TEST(SmokeProgram, ShowsTitleBarBorderAndPageWhereTheyBelong) {
 // binding its libraries to each other first, so that what is preloaded still
 // interposes; the browser works the same.
 TEST(SmokeProgram, LoadsThePageWithALibraryPreloaded) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime must be the first library loaded and refuses LD_PRELOAD";
+#endif
     REQUIRE_DESKTOP();
     TTestHttpServer server;
     ASSERT_TRUE(server.Running());
@@ -89,6 +92,29 @@ TEST(SmokeProgram, LoadsThePageWithALibraryPreloaded) {
     ASSERT_TRUE(completed) << testing::PrintToString(smoke.Lines());
     EXPECT_EQ(FieldOf(*completed, "success"), 1) << *completed;
     EXPECT_EQ(FieldOf(*completed, "http"), 200) << *completed;
+}
+
+// The fresh browser profile of a run goes with it, even when it is killed.
+TEST(SmokeProgram, LeavesNoBrowserProfileBehind) {
+    REQUIRE_DESKTOP();
+    TTestHttpServer server;
+    ASSERT_TRUE(server.Running());
+    server.AddPage("/", kPageHtml);
+    char temp[] = "/tmp/lumora-smoke-temp-XXXXXX";
+    ASSERT_NE(mkdtemp(temp), nullptr);
+    {
+        TChildProcess smoke(SmokeArgs(server.Url("/")), {{"TMPDIR", temp}});
+        ASSERT_TRUE(smoke.WaitForLine("navigation-completed", 20s)) << testing::PrintToString(smoke.Lines());
+        ASSERT_FALSE(std::filesystem::is_empty(temp)) << "the profile is made in the temporary folder";
+        smoke.Kill();
+    }
+    bool empty = false;
+    for (int i = 0; i < 100 && !empty; ++i) {
+        std::this_thread::sleep_for(50ms);
+        empty = std::filesystem::is_empty(temp);
+    }
+    EXPECT_TRUE(empty) << "left behind in " << temp;
+    std::filesystem::remove_all(temp);
 }
 
 TEST(SmokeProgram, ReportsTheErrorPageForAClosedPort) {

@@ -13,7 +13,9 @@
 //   --lockdown           switch the browser's own user interface off, as the
 //                        main window does (developer tools, context menu, zoom,
 //                        accelerator keys, status bar, swipe, external drops)
-//   --user-data DIR      the browser profile folder (default: a fresh one in /tmp)
+//   --user-data DIR      the browser profile folder (default: a fresh one in
+//                        $TMPDIR or /tmp, removed when the program ends,
+//                        however it ends)
 //   --exit-after MS      quit MS milliseconds after the first completed navigation
 //   --trace-frames       also print "first-frame t_us=..." when the window's
 //                        pixels first reach the screen
@@ -30,11 +32,14 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/WinUser.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -247,14 +252,50 @@ bool ParseOptions(int argc, char** argv) {
     return !gOptions.Url.empty();
 }
 
+// Removes the folder once this process has ended, however it ends (tests
+// and benchmarks kill the program): a child waits for the end of a pipe that
+// only this process holds, then removes it. The browser's helper processes
+// outlive the program by a moment and may still write there, so the removal
+// is repeated for a second. Call before any thread starts.
+void RemoveWhenThisProcessEnds(const std::string& folder) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        ::close(ends[1]);
+        // Not holding the program's streams, so a reader sees them end with it.
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            ::dup2(null, fd);
+        ::setsid(); // outlives a kill of the program's process group
+        char byte = 0;
+        while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        for (int i = 0; i < 10; ++i) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            ::usleep(100'000);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[0]);
+    if (watcher < 0)
+        ::close(ends[1]);
+    // Otherwise the write end stays open, close-on-exec, for the process's life.
+}
+
 // A profile of its own for every run unless one is given, so runs do not
-// share caches.
+// share caches; it goes with the run.
 void EnsureUserData() {
     if (!gOptions.UserData.empty())
         return;
-    char pattern[] = "/tmp/lumora-smoke-XXXXXX";
-    if (mkdtemp(pattern))
-        gOptions.UserData = pattern;
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "lumora-smoke-XXXXXX").string();
+    if (error || !::mkdtemp(pattern.data()))
+        return;
+    gOptions.UserData = pattern;
+    RemoveWhenThisProcessEnds(pattern);
 }
 
 } // namespace
