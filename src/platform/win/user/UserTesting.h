@@ -15,7 +15,7 @@ void ResetWindowManager();
 
 // Lists this process's windows in the given directory and finds other
 // processes' windows there ("" lists nothing); the session's directory is
-// $XDG_RUNTIME_DIR/lumora-windows.
+// its "windows" folder (kernel/SessionFolder.h).
 void SetSessionWindowDirectory(const std::string& path);
 
 // The headless desktop in use (the backend must be the headless one).

@@ -2,6 +2,7 @@
 
 #include "platform/win/kernel/KernelTestSupport.h"
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
