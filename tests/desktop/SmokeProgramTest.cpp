@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,21 @@ constexpr std::uint32_t kBorder = 0xA0A0A0;
 constexpr std::uint32_t kTitle = 0xF2F3F3;
 constexpr std::uint32_t kPage = 0x2060C0;
 constexpr std::uint32_t kRoot = 0x000000;
+
+// A fresh folder (mkdtemp), removed with its contents.
+struct TScratchFolder {
+    explicit TScratchFolder(std::string pattern) : Path(std::move(pattern)) {
+        if (!mkdtemp(Path.data()))
+            throw std::runtime_error("mkdtemp failed");
+    }
+    ~TScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+    std::string Path;
+};
 
 const char* const kPageHtml = "<!DOCTYPE html><html><head><style>html,body{margin:0;height:100%;"
                               "background:#2060c0}</style></head><body></body></html>";
@@ -100,21 +117,19 @@ TEST(SmokeProgram, LeavesNoBrowserProfileBehind) {
     TTestHttpServer server;
     ASSERT_TRUE(server.Running());
     server.AddPage("/", kPageHtml);
-    char temp[] = "/tmp/lumora-smoke-temp-XXXXXX";
-    ASSERT_NE(mkdtemp(temp), nullptr);
+    const TScratchFolder temp("/tmp/lumora-smoke-temp-XXXXXX");
     {
-        TChildProcess smoke(SmokeArgs(server.Url("/")), {{"TMPDIR", temp}});
+        TChildProcess smoke(SmokeArgs(server.Url("/")), {{"TMPDIR", temp.Path}});
         ASSERT_TRUE(smoke.WaitForLine("navigation-completed", 20s)) << testing::PrintToString(smoke.Lines());
-        ASSERT_FALSE(std::filesystem::is_empty(temp)) << "the profile is made in the temporary folder";
+        ASSERT_FALSE(std::filesystem::is_empty(temp.Path)) << "the profile is made in the temporary folder";
         smoke.Kill();
     }
     bool empty = false;
     for (int i = 0; i < 100 && !empty; ++i) {
         std::this_thread::sleep_for(50ms);
-        empty = std::filesystem::is_empty(temp);
+        empty = std::filesystem::is_empty(temp.Path);
     }
-    EXPECT_TRUE(empty) << "left behind in " << temp;
-    std::filesystem::remove_all(temp);
+    EXPECT_TRUE(empty) << "left behind in " << temp.Path;
 }
 
 TEST(SmokeProgram, ReportsTheErrorPageForAClosedPort) {
@@ -167,8 +182,8 @@ TEST(SmokeProgram, APostedMessageFromAnotherProcessReachesTheWindow) {
     server.AddPage("/", kPageHtml);
     // A session of their own: smoke programs that other tests ended (killed,
     // so their windows were never taken off the directory) are not in it.
-    char folder[] = "/tmp/lumora-session-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const TScratchFolder session("/tmp/lumora-session-XXXXXX");
+    const std::string folder = session.Path;
     TChildProcess smoke(SmokeArgs(server.Url("/")), {{"XDG_RUNTIME_DIR", folder}});
     ASSERT_TRUE(smoke.WaitForLine("navigation-starting", 20s)) << testing::PrintToString(smoke.Lines());
     TChildProcess poster(
@@ -182,7 +197,6 @@ TEST(SmokeProgram, APostedMessageFromAnotherProcessReachesTheWindow) {
     ASSERT_EQ(*exit, 0);
     EXPECT_TRUE(smoke.WaitForLine("activate-message", 20s)) << testing::PrintToString(smoke.Lines());
     smoke.Kill();
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -138,6 +138,14 @@ TEST(RdimgFiles, BrokenPngImagesAreRefusedWithTheirReason) {
     }
 }
 
+// A PNG file the tool is given, and how it ends.
+struct TPngRow {
+    const char* name;
+    TBytes bytes;
+    int exitCode;
+    std::string message;
+};
+
 // What a running skin shows leniently (the rows that arrived, the rest
 // blank) is an error for the tool: a wrong zlib checksum, and image data that
 // ends before the last row, whether the stream ends early or is cut.
@@ -159,13 +167,7 @@ TEST(RdimgFiles, DamagedImageDataIsRefused) {
     const TBytes fewRows(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rows.size() * 18 / 100));
     const TBytes cut(compressed.begin(),
                      compressed.begin() + static_cast<std::ptrdiff_t>(compressed.size() / 2));
-    struct Row {
-        const char* name;
-        TBytes bytes;
-        int exitCode;
-        std::string message;
-    };
-    const Row table[] = {
+    const TPngRow table[] = {
         {"intact", png(compressed), 0, ""},
         {"wrong Adler-32", png(badAdler), ExitBadInput,
          "Description: the checksum (Adler-32) does not match the data"},
@@ -176,7 +178,7 @@ TEST(RdimgFiles, DamagedImageDataIsRefused) {
     };
     const std::string in = ScratchPath("damaged-data.png");
     const std::string out = ScratchPath("damaged-data.pam");
-    for (const Row& row : table) {
+    for (const TPngRow& row : table) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove(out);
         WriteBytes(in, row.bytes);
@@ -191,13 +193,7 @@ TEST(RdimgFiles, DamagedImageDataIsRefused) {
 }
 
 TEST(RdimgFiles, HandMadePngStreamsFailCleanly) {
-    struct Row {
-        const char* name;
-        TBytes bytes;
-        int exitCode;
-        std::string message;
-    };
-    const Row table[] = {
+    const TPngRow table[] = {
         {"empty file",
          {},
          ExitBadInput,
@@ -208,7 +204,7 @@ TEST(RdimgFiles, HandMadePngStreamsFailCleanly) {
          "the image is too large to hold in memory"},
     };
     const std::string png = ScratchPath("hand-made.png");
-    for (const Row& row : table) {
+    for (const TPngRow& row : table) {
         SCOPED_TRACE(row.name);
         WriteBytes(png, row.bytes);
         const TRdimgRun run = RunRdimg({"decode", png, ScratchPath("hand-made.pam")});
