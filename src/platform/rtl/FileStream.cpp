@@ -54,7 +54,7 @@ TFileStream::TFileStream(const String& fileName, std::uint16_t mode, std::uint32
     const bool create = (mode & fmCreate) == fmCreate;
     FHandle = OpenFile(fileName, OpenFlags(mode), rights);
     if (FHandle == INVALID_HANDLE_VALUE) {
-        String reason = SysErrorMessage(errno);
+        String reason = SysErrorMessage(OSErrorOfErrno(errno));
         String name = ExpandFileName(fileName);
         if (create)
             throw EFCreateError(u"Cannot create file \"" + name + u"\". " + reason);

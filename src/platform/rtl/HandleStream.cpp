@@ -58,7 +58,7 @@ std::int64_t THandleStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 void THandleStream::SetSize(std::int64_t newSize) {
     std::int64_t position = Position();
     if (newSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0) {
-        int error = newSize < 0 ? EINVAL : errno;
+        const int error = OSErrorOfErrno(newSize < 0 ? EINVAL : errno);
         throw EOSError(u"System Error.  Code: " + IntToStr(error) + u".\r\n" + SysErrorMessage(error));
     }
     if (position > newSize)

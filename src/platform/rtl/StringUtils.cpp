@@ -767,8 +767,4 @@ bool DeleteFile(StringView fileName) {
     return ::unlink(StringToUtf8(fileName).c_str()) == 0;
 }
 
-String SysErrorMessage(int errorCode) {
-    return Utf8ToString(std::strerror(errorCode));
-}
-
 } // namespace rtl

@@ -134,6 +134,11 @@ inline constexpr char16_t PathDelim = u'/';
 // An empty name raises EInOutError "Unable to create directory".
 bool ForceDirectories(StringView directory);
 bool DeleteFile(StringView fileName);
+// The system's text for a Windows error code (GetLastError), as the
+// message table gives it; "Unknown error N" for codes without a text.
 [[nodiscard]] String SysErrorMessage(int errorCode);
+// The Windows error code for a C library errno value, so that failures of
+// POSIX calls read as the same system texts.
+[[nodiscard]] int OSErrorOfErrno(int errnoValue);
 
 } // namespace rtl
