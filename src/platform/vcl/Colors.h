@@ -20,9 +20,12 @@ extern rtl::TRoutineSlot<TColor(TColor color)> ColorToRGBSlot;
     return ColorToRGBSlot(color);
 }
 
-// The COLORREF a GDI call takes for a colour: ColorToRGB without the high byte.
+// The COLORREF a GDI call takes for a colour: ColorToRGB's value, high byte
+// included. GDI draws with the low 24 bits and keeps the whole value in the
+// object's description, where the alpha-aware drawing reads translucency
+// (and clNone) back.
 [[nodiscard]] inline win::COLORREF ColorToColorRef(TColor color) {
-    return static_cast<win::COLORREF>(ColorToRGB(color)) & 0xFFFFFF;
+    return static_cast<win::COLORREF>(ColorToRGB(color));
 }
 
 } // namespace vcl

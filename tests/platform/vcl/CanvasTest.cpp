@@ -49,6 +49,30 @@ TEST_F(CanvasOverDC, SelectsOnlyWhatTheCallNeeds) {
     EXPECT_NE(Current(OBJ_FONT), FCanvas.Font()->Handle());
 }
 
+// The brush, pen and font hand GDI the whole colour: a translucent colour
+// keeps its alpha byte and clNone its $1F in what GDI describes, while the
+// pixels are those of the low 24 bits.
+TEST_F(CanvasOverDC, ColoursReachGdiWithTheirHighByte) {
+    FCanvas.Brush()->SetColor(TColorOf(0x40336699));
+    FCanvas.Pen()->SetColor(clNone);
+    FCanvas.Font()->SetColor(TColorOf(0x40112233));
+    FCanvas.FillRect(Rect(0, 0, 4, 4));
+    win::LOGBRUSH lb{};
+    ASSERT_EQ(win::GetObject(Current(OBJ_BRUSH), sizeof(lb), &lb), int(sizeof(lb)));
+    EXPECT_EQ(lb.lbColor, 0x40336699u);
+    EXPECT_EQ(win::GetBkColor(FDC), 0x40336699u);
+    EXPECT_EQ(win::GetPixel(FDC, 1, 1), 0x00336699u);
+
+    FCanvas.LineTo(3, 0);
+    win::LOGPEN lp{};
+    ASSERT_EQ(win::GetObject(Current(OBJ_PEN), sizeof(lp), &lp), int(sizeof(lp)));
+    EXPECT_EQ(lp.lopnColor, static_cast<win::COLORREF>(clNone));
+    EXPECT_EQ(win::GetPixel(FDC, 1, 0), 0x00FFFFFFu);
+
+    FCanvas.TextOut(0, 0, u"x");
+    EXPECT_EQ(win::GetTextColor(FDC), 0x40112233u);
+}
+
 TEST_F(CanvasOverDC, ChangedObjectsAreDeselectedAndSelectedAgain) {
     FCanvas.Rectangle(0, 0, 3, 3);
     FCanvas.Pen()->SetColor(clRed);

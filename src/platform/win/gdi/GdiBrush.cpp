@@ -51,7 +51,7 @@ std::shared_ptr<GdiBrush> GdiBrush::Solid(COLORREF color) {
     auto brush = Make();
     if (brush) {
         brush->FStyle = BS_SOLID;
-        brush->FColor = color & 0xFFFFFF;
+        brush->FColor = color;
     }
     return brush;
 }
@@ -69,7 +69,7 @@ std::shared_ptr<GdiBrush> GdiBrush::Hatch(int hatchStyle, COLORREF color) {
     auto brush = Make();
     if (brush) {
         brush->FStyle = BS_HATCHED;
-        brush->FColor = color & 0xFFFFFF;
+        brush->FColor = color;
         brush->FHatch = static_cast<ULONG_PTR>(hatchStyle);
     }
     return brush;

@@ -3,7 +3,9 @@
 // A brush: solid, null, hatched (the six 8 x 8 hatch patterns), or a pattern
 // taken from a bitmap (copied at creation, as GDI does). A brush is realised
 // for the destination it paints: its pattern becomes pixel values of the
-// destination's format, with alpha 0 on 32 bits.
+// destination's format, with alpha 0 on 32 bits. The colour keeps the
+// caller's high byte for the brush's description; drawing uses the low 24
+// bits (high bytes 1 and 2 name no palette entries here).
 
 #include "platform/win/gdi/GdiBitmap.h"
 

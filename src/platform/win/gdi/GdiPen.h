@@ -2,7 +2,8 @@
 
 // A pen: cosmetic (one pixel wide, possibly dashed) or geometric (any width,
 // with end caps and joins; CreatePen's wide pens are geometric with round
-// caps and joins).
+// caps and joins). As with brushes, the colour keeps its high byte for the
+// description and draws with its low 24 bits.
 
 #include "platform/win/gdi/GdiObject.h"
 

@@ -223,7 +223,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
     // Wide pens cannot be dashed: they draw solid.
     if (w > 1 && s >= PS_DASH && s <= PS_DASHDOTDOT)
         s = PS_SOLID;
-    return Register<HPEN>(std::make_shared<GdiPen>(false, s, w, color & 0xFFFFFF));
+    return Register<HPEN>(std::make_shared<GdiPen>(false, s, w, color));
 }
 
 HPEN CreatePenIndirect(const LOGPEN* logPen) {
@@ -249,7 +249,7 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCo
     } else if (styleCount != 0 || styles) {
         return Fail(ERROR_INVALID_PARAMETER, HPEN{});
     }
-    const COLORREF color = brush->lbStyle == BS_NULL ? 0 : brush->lbColor & 0xFFFFFF;
+    const COLORREF color = brush->lbStyle == BS_NULL ? 0 : brush->lbColor;
     const DWORD effectiveStyle = brush->lbStyle == BS_NULL ? (style & ~PS_STYLE_MASK) | PS_NULL : style;
     width = std::min<DWORD>(width, static_cast<DWORD>(GDI_COORD_MAX));
     return Register<HPEN>(std::make_shared<GdiPen>(true, effectiveStyle, width, color, std::move(entries)));

@@ -290,3 +290,55 @@ TEST(SystemColours, ClassicSchemeAndBrushes) {
         FillRect(c.dc, &r, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_HIGHLIGHT + 1))));
     EXPECT_EQ(c.At(0, 0), Drawn(GetSysColor(COLOR_HIGHLIGHT)));
 }
+
+// Pens and brushes describe the caller's whole COLORREF (the skin library
+// reads a translucent colour's alpha, and clNone, back from them), while
+// drawing uses the low 24 bits: the pixels are those of the plain colour.
+TEST(Descriptions, ColoursKeepTheirHighByteWhilePixelsIgnoreIt) {
+    const COLORREF rows[] = {0x80336699, 0x1FFFFFFF, 0x01000005, 0x02123456, 0xFF102030};
+    for (const COLORREF color : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << color);
+        HBRUSH solid = CreateSolidBrush(color);
+        HBRUSH hatch = CreateHatchBrush(HS_CROSS, color);
+        HPEN pen = CreatePen(PS_SOLID, 3, color);
+        const LOGBRUSH extBrush{BS_SOLID, color, 0};
+        HPEN extPen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 2, &extBrush, 0, nullptr);
+        LOGBRUSH lb{};
+        ASSERT_EQ(GetObject(solid, sizeof(lb), &lb), int(sizeof(lb)));
+        EXPECT_EQ(lb.lbColor, color);
+        ASSERT_EQ(GetObject(hatch, sizeof(lb), &lb), int(sizeof(lb)));
+        EXPECT_EQ(lb.lbColor, color);
+        LOGPEN lp{};
+        ASSERT_EQ(GetObject(pen, sizeof(lp), &lp), int(sizeof(lp)));
+        EXPECT_EQ(lp.lopnColor, color);
+        EXTLOGPEN elp{};
+        ASSERT_GT(GetObject(extPen, sizeof(elp), &elp), 0);
+        EXPECT_EQ(elp.elpColor, color);
+
+        // The same drawing with the plain colour gives the same pixels.
+        const COLORREF plain = color & 0xFFFFFF;
+        HBRUSH plainHatch = CreateHatchBrush(HS_CROSS, plain);
+        HPEN plainPen = CreatePen(PS_SOLID, 3, plain);
+        Canvas full(12, 12), low(12, 12);
+        for (Canvas* canvas : {&full, &low}) {
+            canvas->FillPattern();
+            const bool isFull = canvas == &full;
+            const RECT r{1, 1, 6, 6};
+            FillRect(canvas->dc, &r, isFull ? solid : GetSysColorBrush(COLOR_WINDOW));
+            SetBkColor(canvas->dc, isFull ? color : plain);
+            SelectObject(canvas->dc, isFull ? hatch : plainHatch);
+            SelectObject(canvas->dc, isFull ? pen : plainPen);
+            Rectangle(canvas->dc, 4, 4, 11, 11);
+            SelectObject(canvas->dc, GetStockObject(BLACK_PEN));
+            SelectObject(canvas->dc, GetStockObject(WHITE_BRUSH));
+        }
+        // The solid brush drew its low 24 bits with alpha 0.
+        EXPECT_EQ(full.At(2, 2), Drawn(plain));
+        for (int y = 4; y < 12; ++y)
+            for (int x = 4; x < 12; ++x)
+                EXPECT_EQ(full.At(x, y), low.At(x, y)) << x << "," << y;
+        for (HGDIOBJ o : {HGDIOBJ(solid), HGDIOBJ(hatch), HGDIOBJ(pen), HGDIOBJ(extPen), HGDIOBJ(plainHatch),
+                          HGDIOBJ(plainPen)})
+            DeleteObject(o);
+    }
+}
