@@ -7,7 +7,29 @@
 #include "platform/rtl/RoutineSlot.h"
 #include "platform/vcl/GraphicsTypes.h"
 
+#include <functional>
+#include <span>
+
 namespace vcl {
+
+// One name of the standard colour table.
+struct TColorIdent {
+    TColor Value;
+    const char16_t* Name;
+};
+
+// The class library's 52 standard colour names: the sixteen basic colours,
+// four extra ones, then the system colours with clNone and clDefault.
+[[nodiscard]] std::span<const TColorIdent> StandardColors() noexcept;
+
+// Receives one colour name after another.
+using TGetStrProc = std::function<void(const String& name)>;
+
+// Standard colour names compare without (ASCII) case.
+[[nodiscard]] bool OriginalIdentToColor(StringView ident, std::int32_t& color);
+[[nodiscard]] bool OriginalColorToIdent(std::int32_t color, String& ident);
+// Calls proc with every standard colour name, in table order.
+void OriginalGetColorValues(const TGetStrProc& proc);
 
 // A system colour (negative value) becomes GetSysColor of its low byte;
 // every other value is returned as it is, high byte included.

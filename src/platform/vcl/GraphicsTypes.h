@@ -45,6 +45,11 @@ inline constexpr TColor clFuchsia = 0xFF00FF;
 inline constexpr TColor clAqua = 0xFFFF00;
 inline constexpr TColor clWhite = 0xFFFFFF;
 
+inline constexpr TColor clMoneyGreen = 0xC0DCC0;
+inline constexpr TColor clSkyBlue = 0xF0CAA6;
+inline constexpr TColor clCream = 0xF0FBFF;
+inline constexpr TColor clMedGray = 0xA4A0A0;
+
 inline constexpr TColor clScrollBar = TColorOf(0xFF000000);
 inline constexpr TColor clBackground = TColorOf(0xFF000001);
 inline constexpr TColor clActiveCaption = TColorOf(0xFF000002);
@@ -64,6 +69,17 @@ inline constexpr TColor clBtnText = TColorOf(0xFF000012);
 inline constexpr TColor clBtnHighlight = TColorOf(0xFF000014);
 inline constexpr TColor clInfoText = TColorOf(0xFF000017);
 inline constexpr TColor clInfoBk = TColorOf(0xFF000018);
+inline constexpr TColor clActiveBorder = TColorOf(0xFF00000A);
+inline constexpr TColor clInactiveBorder = TColorOf(0xFF00000B);
+inline constexpr TColor clAppWorkSpace = TColorOf(0xFF00000C);
+inline constexpr TColor clInactiveCaptionText = TColorOf(0xFF000013);
+inline constexpr TColor cl3DDkShadow = TColorOf(0xFF000015);
+inline constexpr TColor cl3DLight = TColorOf(0xFF000016);
+inline constexpr TColor clHotLight = TColorOf(0xFF00001A);
+inline constexpr TColor clGradientActiveCaption = TColorOf(0xFF00001B);
+inline constexpr TColor clGradientInactiveCaption = TColorOf(0xFF00001C);
+inline constexpr TColor clMenuHighlight = TColorOf(0xFF00001D);
+inline constexpr TColor clMenuBar = TColorOf(0xFF00001E);
 
 using TRect = win::RECT;
 using TPoint = win::POINT;
