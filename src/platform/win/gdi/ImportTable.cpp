@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace win {
 
@@ -50,6 +51,14 @@ bool ImportTable::ImportsFrom(std::string_view dll) const {
     std::lock_guard lock(FLock);
     return std::any_of(FSlots.begin(), FSlots.end(),
                        [&](const ImportSlotBase* s) { return SameDll(dll, s->Dll()); });
+}
+
+std::vector<ImportSlotBase*> ImportTable::EntriesOf(std::string_view dll) const {
+    std::lock_guard lock(FLock);
+    std::vector<ImportSlotBase*> entries;
+    std::copy_if(FSlots.begin(), FSlots.end(), std::back_inserter(entries),
+                 [&](const ImportSlotBase* s) { return SameDll(dll, s->Dll()); });
+    return entries;
 }
 
 bool ImportTable::Patch(std::string_view dll, std::string_view name, ImportProc replacement,

@@ -92,6 +92,8 @@ public:
     // case), or nullptr.
     ImportSlotBase* Find(std::string_view dll, std::string_view name) const;
     bool ImportsFrom(std::string_view dll) const;
+    // The entries imported from `dll`, in the order they were added.
+    [[nodiscard]] std::vector<ImportSlotBase*> EntriesOf(std::string_view dll) const;
 
     // Replaces the entry's function; the previous one goes to `saved` (when
     // given). False when the module does not import the name.
