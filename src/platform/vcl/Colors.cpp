@@ -106,4 +106,11 @@ void OriginalGetColorValues(const TGetStrProc& proc) {
         proc(entry.Name);
 }
 
+rtl::TRoutineSlot<bool(StringView ident, std::int32_t& color)> IdentToColorSlot{"IdentToColor",
+                                                                                &OriginalIdentToColor};
+rtl::TRoutineSlot<bool(std::int32_t color, String& ident)> ColorToIdentSlot{"ColorToIdent",
+                                                                            &OriginalColorToIdent};
+rtl::TRoutineSlot<void(const TGetStrProc& proc)> GetColorValuesSlot{"GetColorValues",
+                                                                    &OriginalGetColorValues};
+
 } // namespace vcl

@@ -1,8 +1,9 @@
 #pragma once
 
-// Colour conversion of the class library. ColorToRGB is a patch point: the
-// skin library replaces it process-wide with one that also knows named skin
-// colours, and restores the original at shutdown.
+// Colour conversion of the class library. ColorToRGB, IdentToColor,
+// ColorToIdent and GetColorValues are patch points: the skin library
+// replaces them process-wide with routines that also know named skin
+// colours, and restores the originals at shutdown.
 
 #include "platform/rtl/RoutineSlot.h"
 #include "platform/vcl/GraphicsTypes.h"
@@ -40,6 +41,22 @@ extern rtl::TRoutineSlot<TColor(TColor color)> ColorToRGBSlot;
 
 [[nodiscard]] inline TColor ColorToRGB(TColor color) {
     return ColorToRGBSlot(color);
+}
+
+// The routines IdentToColor, ColorToIdent and GetColorValues call; the skin
+// library adds its named colours through them.
+extern rtl::TRoutineSlot<bool(StringView ident, std::int32_t& color)> IdentToColorSlot;
+extern rtl::TRoutineSlot<bool(std::int32_t color, String& ident)> ColorToIdentSlot;
+extern rtl::TRoutineSlot<void(const TGetStrProc& proc)> GetColorValuesSlot;
+
+[[nodiscard]] inline bool IdentToColor(StringView ident, std::int32_t& color) {
+    return IdentToColorSlot(ident, color);
+}
+[[nodiscard]] inline bool ColorToIdent(std::int32_t color, String& ident) {
+    return ColorToIdentSlot(color, ident);
+}
+inline void GetColorValues(const TGetStrProc& proc) {
+    GetColorValuesSlot(proc);
 }
 
 // The COLORREF a GDI call takes for a colour: ColorToRGB's value, high byte
