@@ -3,6 +3,8 @@
 #include "platform/rtl/AsciiName_p.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Published.h"
+#include "platform/rtl/Reader.h"
+#include "platform/rtl/Writer.h"
 
 #include <algorithm>
 #include <string>
@@ -264,6 +266,33 @@ void TComponent::BeforeDestruction() {
 }
 
 void TComponent::GetChildren(const TGetChildProc& /*proc*/, TComponent* /*root*/) {}
+
+void TComponent::ReadState(TReader* reader) {
+    reader->ReadData(this);
+}
+
+void TComponent::WriteState(TWriter* writer) {
+    writer->WriteData(this);
+}
+
+// The design info holds Left in its low and Top in its high 16 bits.
+void TComponent::DefineProperties(TFiler* filer) {
+    auto* ancestor = ObjectCast<TComponent>(filer->Ancestor());
+    auto info = static_cast<std::uint32_t>(FDesignInfo);
+    auto ancestorInfo = ancestor ? static_cast<std::uint32_t>(ancestor->FDesignInfo) : 0u;
+    auto setHalf = [this](int shift, std::int32_t value) {
+        auto bits = static_cast<std::uint32_t>(FDesignInfo) & ~(0xFFFFu << shift);
+        FDesignInfo =
+            static_cast<std::int32_t>(bits | ((static_cast<std::uint32_t>(value) & 0xFFFFu) << shift));
+    };
+    filer->DefineProperty(
+        u"Left", [setHalf](TReader* reader) { setHalf(0, reader->ReadInteger()); },
+        [info](TWriter* writer) { writer->WriteInteger(info & 0xFFFFu); },
+        (info & 0xFFFFu) != (ancestorInfo & 0xFFFFu));
+    filer->DefineProperty(
+        u"Top", [setHalf](TReader* reader) { setHalf(16, reader->ReadInteger()); },
+        [info](TWriter* writer) { writer->WriteInteger(info >> 16); }, (info >> 16) != (ancestorInfo >> 16));
+}
 
 void TComponent::FreeNotification(TComponent* component) {
     if (!component || component == this)

@@ -116,6 +116,8 @@ public:
     virtual void SetParentComponent(TComponent* /*value*/) {}
     // Reports the children a writer stores with this component.
     virtual void GetChildren(const TGetChildProc& proc, TComponent* root);
+    // Left and Top of a non-visual component, from its design info.
+    void DefineProperties(TFiler* filer) override;
 
 protected:
     // Hears of components inserted into or removed from the owner (and of
@@ -124,6 +126,17 @@ protected:
     virtual void Notification(TComponent* component, TOperation operation);
     // Runs after the component was read from a stream; clears csLoading.
     virtual void Loaded();
+    // Streams the component's properties and children (TReader::ReadData,
+    // TWriter::WriteData); controls set their parent first.
+    virtual void ReadState(TReader* reader);
+    virtual void WriteState(TWriter* writer);
+    // The owner of the components read as this one's children; nullptr
+    // means the root being read.
+    [[nodiscard]] virtual TComponent* GetChildOwner() { return nullptr; }
+    // The parent of the components read as this one's children.
+    [[nodiscard]] virtual TComponent* GetChildParent() { return this; }
+    // Moves a child read with a child position to that position.
+    virtual void SetChildOrder(TComponent* /*child*/, int /*order*/) {}
     // Lets a component refuse being owned by `container`.
     virtual void ValidateContainer(TComponent* container);
     // Lets a container refuse taking `component`.

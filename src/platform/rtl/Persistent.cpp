@@ -1,10 +1,16 @@
 #include "platform/rtl/Persistent.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Fixups_p.h"
 
 namespace rtl {
 
 RTL_IMPLEMENT_CLASS(TPersistent)
+
+TPersistent::~TPersistent() {
+    if (FFixupPending)
+        detail::RemoveFixupsOf(this);
+}
 
 void TPersistent::Assign(TPersistent* source) {
     if (source) {

@@ -11,6 +11,9 @@ class TFiler;
 class TPersistent : public TObject {
     RTL_CLASS(TPersistent, TObject)
 public:
+    TPersistent() = default;
+    ~TPersistent() override;
+
     // Copies Source into this object. The base asks Source to AssignTo this
     // object and raises "Cannot assign a %s to a %s" when neither knows how.
     virtual void Assign(TPersistent* source);
@@ -28,6 +31,10 @@ private:
     [[noreturn]] void AssignError(TPersistent* source);
 
     friend class TPersistentAccess;
+    friend class TReader;
+
+    // A form reader holds a reference of this object to fix up.
+    bool FFixupPending = false;
 };
 
 } // namespace rtl

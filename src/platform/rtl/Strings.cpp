@@ -2,7 +2,9 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileStream.h"
+#include "platform/rtl/Reader.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/Writer.h"
 
 #include <algorithm>
 
@@ -388,6 +390,32 @@ void TStrings::SaveToStream(TStream* stream, TEncoding* encoding) const {
     }
     TBytes bytes = encoding->GetBytes(Text());
     stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void TStrings::DefineProperties(TFiler* filer) {
+    auto* ancestor = ObjectCast<TStrings>(filer->Ancestor());
+    bool hasData = ancestor ? !Equals(ancestor) : Count() > 0;
+    auto readData = [this](TReader* reader) {
+        reader->ReadListBegin();
+        BeginUpdate();
+        try {
+            Clear();
+            while (!reader->EndOfList())
+                Add(reader->ReadString());
+            reader->ReadListEnd();
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+    };
+    auto writeData = [this](TWriter* writer) {
+        writer->WriteListBegin();
+        for (int i = 0; i < Count(); ++i)
+            writer->WriteString(Get(i));
+        writer->WriteListEnd();
+    };
+    filer->DefineProperty(u"Strings", readData, writeData, hasData);
 }
 
 } // namespace rtl

@@ -40,6 +40,8 @@ public:
     virtual void AddStrings(TStrings* strings);
     // Copies the lines, objects and text settings of another TStrings.
     void Assign(TPersistent* source) override;
+    // The lines are stored in forms as the list property "Strings".
+    void DefineProperties(TFiler* filer) override;
 
     // --- Lines and objects
     [[nodiscard]] int Count() const { return GetCount(); }
