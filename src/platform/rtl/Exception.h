@@ -69,10 +69,25 @@ RTL_EXCEPTION(EInvalidImage, EFilerError)
 RTL_EXCEPTION(EResNotFound, Exception)
 RTL_EXCEPTION(EListError, Exception)
 RTL_EXCEPTION(EStringListError, Exception)
-RTL_EXCEPTION(EParserError, Exception)
 RTL_EXCEPTION(EComponentError, Exception)
 RTL_EXCEPTION(EInvalidOperation, Exception)
 RTL_EXCEPTION(EOutOfResources, EOutOfMemory)
 RTL_EXCEPTION(EThread, Exception)
+
+// A text form error: the message is the bare text ("Identifier expected");
+// the line and column (1-based, columns in characters) say where.
+class EParserError : public Exception {
+    RTL_CLASS(EParserError, Exception)
+public:
+    explicit EParserError(String message = {}, int line = 0, int column = 0)
+        : Exception(std::move(message)), FLine(line), FColumn(column) {}
+
+    [[nodiscard]] int Line() const noexcept { return FLine; }
+    [[nodiscard]] int Column() const noexcept { return FColumn; }
+
+private:
+    int FLine;
+    int FColumn;
+};
 
 } // namespace rtl

@@ -131,6 +131,40 @@ RTL_PUBLISHED(TBoard) {
     Field(u"First", &TBoard::First);
 }
 
+TBoard* MakeFullBoard() {
+    auto* board = new TBoard(nullptr);
+    board->SetName(u"Board");
+    board->Number = -70000;
+    board->Big = std::int64_t{1} << 40;
+    board->Flag = true;
+    board->Shade = shLight;
+    board->Marks = {mkGreen};
+    board->Ratio = 0.1;
+    board->Small = 1.5f;
+    board->Price = 12.3456;
+    board->When = 45000.25;
+    board->Text = u"Caf\u00E9 \u4E2D\u6587 'quoted'\r\n";
+    board->Letter = u'\u00E9';
+    board->Colour = 0xFFFFFF;
+    board->Pen->Width = 3;
+    board->Pen->Style = u"dash";
+    board->Pen->Stored = 77;
+    board->Lines->Add(u"first");
+    board->Lines->Add(u"");
+    board->Lines->Add(u"third");
+    auto* entry = static_cast<TEntry*>(board->Entries->Add());
+    entry->Caption = u"e0";
+    entry = static_cast<TEntry*>(board->Entries->Add());
+    entry->Value = -5;
+    board->OnPing = rtl::TNotifyEvent(board, &TBoard::Ping);
+    board->SetDesignInfo(0x00200010);
+    auto* child = new TGadget(board);
+    child->SetName(u"Child");
+    child->Buddy = board;
+    board->Buddy = child;
+    return board;
+}
+
 void RegisterFixtureClasses() {
     static const bool done = [] {
         rtl::RegisterClass(TBoard::StaticClass());

@@ -106,6 +106,10 @@ public:
     using TGadget::TGadget;
 };
 
+// A board named "Board" with every property kind set away from its
+// default, and a child "Child" that refers back to it.
+TBoard* MakeFullBoard();
+
 // Registers TBoard and TGadget with the class registry (once).
 void RegisterFixtureClasses();
 
