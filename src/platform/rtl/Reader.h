@@ -156,7 +156,7 @@ private:
     void RemoveFixups() noexcept;
     void AddLoaded(TComponent* component);
     static void CallLoaded(const std::vector<TComponent*>& components);
-    friend void EndGlobalLoading();
+    friend void NotifyGlobalLoading();
 
     std::vector<std::uint8_t> FBuffer;
     std::size_t FBufPos = 0;
@@ -180,8 +180,11 @@ void UnregisterFindGlobalComponentProc(TFindGlobalComponent proc);
 
 // Several roots read as one (an inherited form from the resources of each
 // of its classes): while a global loading runs, readers leave Loaded to
-// EndGlobalLoading, which calls it for every component read, in order.
+// NotifyGlobalLoading, which calls it once for every component read, in
+// order. EndGlobalLoading closes the bracket (and forgets the components
+// when reading failed before the notification).
 void BeginGlobalLoading();
+void NotifyGlobalLoading();
 void EndGlobalLoading();
 
 } // namespace rtl

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_set>
 
 namespace rtl {
 
@@ -34,6 +35,7 @@ std::vector<TFixup>& Fixups() {
 struct TGlobalLoading {
     int Depth = 0;
     std::vector<TComponent*> Loaded;
+    std::unordered_set<const TComponent*> Seen; // a component read from several resources loads once
 };
 
 TGlobalLoading& GlobalLoading() {
@@ -134,13 +136,22 @@ void BeginGlobalLoading() {
     ++GlobalLoading().Depth;
 }
 
-void EndGlobalLoading() {
+void NotifyGlobalLoading() {
     TGlobalLoading& loading = GlobalLoading();
-    if (--loading.Depth > 0)
+    if (loading.Depth != 1)
         return;
     std::vector<TComponent*> loaded = std::move(loading.Loaded);
     loading.Loaded.clear();
+    loading.Seen.clear();
     TReader::CallLoaded(loaded);
+}
+
+void EndGlobalLoading() {
+    TGlobalLoading& loading = GlobalLoading();
+    if (--loading.Depth == 0) {
+        loading.Loaded.clear();
+        loading.Seen.clear();
+    }
 }
 
 void TReader::CallLoaded(const std::vector<TComponent*>& components) {
@@ -230,7 +241,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo* propInfo) {
         break;
     }
     case tkFloat:
-        SetFloatProp(instance, propInfo, ReadFloat());
+        ReadFloatProp(instance, propInfo);
         break;
     case tkString:
     case tkLString:
@@ -266,6 +277,19 @@ void TReader::ReadIntegerProp(TPersistent* instance, const TPropInfo* propInfo) 
     if (!identToInt || !identToInt(ident, value))
         PropValueError();
     SetOrdProp(instance, propInfo, value);
+}
+
+void TReader::ReadFloatProp(TPersistent* instance, const TPropInfo* propInfo) {
+    if (propInfo->PropType->FloatType != ftCurr) {
+        SetFloatProp(instance, propInfo, ReadFloat());
+        return;
+    }
+    // A currency property holds a double: beyond 2^52 / 10000 it could not
+    // keep every digit of the stored value, so such a value is refused.
+    std::int64_t scaled = ReadCurrencyScaled();
+    if (scaled > (std::int64_t{1} << 52) || scaled < -(std::int64_t{1} << 52))
+        PropValueError();
+    SetFloatProp(instance, propInfo, static_cast<double>(scaled) / 10000.0);
 }
 
 void TReader::ReadObjectProp(TPersistent* instance, const TPropInfo* propInfo) {
@@ -406,9 +430,7 @@ void TReader::AddLoaded(TComponent* component) {
         FLoaded.push_back(component);
         return;
     }
-    // A root read from several resources is loaded once.
-    if (component != FRoot ||
-        std::find(loading.Loaded.begin(), loading.Loaded.end(), component) == loading.Loaded.end())
+    if (loading.Seen.insert(component).second)
         loading.Loaded.push_back(component);
 }
 

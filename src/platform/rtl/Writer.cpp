@@ -221,11 +221,41 @@ void TWriter::WriteSingle(float value) {
 }
 
 void TWriter::WriteCurrency(double value) {
-    double scaled = std::nearbyint(value * 10000.0);
-    // The currency range is that of its 64-bit stored form.
-    if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
-        throw EWriteError(u"Currency value out of range");
-    WriteCurrencyScaled(static_cast<std::int64_t>(scaled));
+    if (!std::isfinite(value))
+        throw EWriteError(u"Invalid currency value");
+    WriteCurrencyScaled(CurrencyScaled(value));
+}
+
+// value × 10000 rounded to the nearest integer (ties to even), computed
+// exactly and clamped to the Int64 range: a value read from a stored
+// currency gives back the same stored form.
+std::int64_t TWriter::CurrencyScaled(double value) {
+    int exponent = 0;
+    double fraction = std::frexp(value, &exponent);
+    auto significand = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+    __int128 product = static_cast<__int128>(significand) * 10000;
+    int shift = 53 - exponent; // value × 10000 = product × 2^-shift
+    __int128 rounded;
+    if (shift < -55) // far beyond the range; the shift would overflow
+        return product < 0 ? INT64_MIN : INT64_MAX;
+    if (shift <= 0) {
+        rounded = product << -shift;
+    } else if (shift >= 100) {
+        rounded = 0;
+    } else {
+        __int128 unit = static_cast<__int128>(1) << shift;
+        __int128 quotient = product >> shift; // toward minus infinity
+        __int128 rest = product - quotient * unit;
+        __int128 half = unit >> 1;
+        if (rest > half || (rest == half && (quotient & 1)))
+            ++quotient;
+        rounded = quotient;
+    }
+    if (rounded > INT64_MAX)
+        return INT64_MAX;
+    if (rounded < INT64_MIN)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(rounded);
 }
 
 void TWriter::WriteCurrencyScaled(std::int64_t scaled) {

@@ -65,7 +65,10 @@ public:
     void WriteFloat(double value);
     void WriteDouble(double value);
     void WriteSingle(float value);
+    // Raises EWriteError for NaN and the infinities; beyond the currency
+    // range the value is clamped.
     void WriteCurrency(double value);
+    [[nodiscard]] static std::int64_t CurrencyScaled(double value);
     // The currency's stored form (the value × 10000).
     void WriteCurrencyScaled(std::int64_t scaled);
     void WriteDate(double value);

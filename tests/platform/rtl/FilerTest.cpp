@@ -244,41 +244,6 @@ TEST_F(FilerTest, ExtendedBeyondDoubleIsRoundedToNearestEven) {
     EXPECT_EQ(make(0x3C00, 0xC000000000000000), 3 * std::pow(2.0, 0x3C00 - 16383 - 1));
 }
 
-// Every property kind set away from its default, written, and read back.
-TBoard* MakeFullBoard() {
-    auto* board = new TBoard(nullptr);
-    board->SetName(u"Board");
-    board->Number = -70000;
-    board->Big = std::int64_t{1} << 40;
-    board->Flag = true;
-    board->Shade = shLight;
-    board->Marks = {mkGreen};
-    board->Ratio = 0.1;
-    board->Small = 1.5f;
-    board->Price = 12.3456;
-    board->When = 45000.25;
-    board->Text = u"Caf\u00E9 \u4E2D\u6587 'quoted'\r\n";
-    board->Letter = u'\u00E9';
-    board->Colour = 0xFFFFFF;
-    board->Pen->Width = 3;
-    board->Pen->Style = u"dash";
-    board->Pen->Stored = 77;
-    board->Lines->Add(u"first");
-    board->Lines->Add(u"");
-    board->Lines->Add(u"third");
-    auto* entry = static_cast<TEntry*>(board->Entries->Add());
-    entry->Caption = u"e0";
-    entry = static_cast<TEntry*>(board->Entries->Add());
-    entry->Value = -5;
-    board->OnPing = TNotifyEvent(board, &TBoard::Ping);
-    board->SetDesignInfo(0x00200010);
-    auto* child = new TGadget(board);
-    child->SetName(u"Child");
-    child->Buddy = board;
-    board->Buddy = child;
-    return board;
-}
-
 void ExpectSameBoard(TBoard* a, TBoard* b) {
     EXPECT_EQ(a->Number, b->Number);
     EXPECT_EQ(a->Big, b->Big);
@@ -338,6 +303,31 @@ TEST_F(FilerTest, EveryValueTypeRoundTripsThroughTheBinaryForm) {
         EXPECT_EQ(r.ReadIdent(), u"nil");
         return 0;
     });
+}
+
+// A currency property holds a double: stored values it can keep exactly are
+// read and written back unchanged, larger ones are refused.
+TEST_F(FilerTest, CurrencyPropertiesKeepEveryDigitTheyCanHold) {
+    const std::int64_t limit = std::int64_t{1} << 52;
+    for (std::int64_t scaled : {std::int64_t{123456789}, std::int64_t{-1}, limit - 7, -limit}) {
+        TBytes8 b = {'T', 'P', 'F', '0'};
+        Str(b, "TBoard"), Str(b, "Board"), Str(b, "Price"), b.push_back(vaCurrency);
+        b.insert(b.end(), reinterpret_cast<const std::uint8_t*>(&scaled),
+                 reinterpret_cast<const std::uint8_t*>(&scaled) + 8);
+        b.insert(b.end(), {vaNull, vaNull});
+        TComponent* board = ReadRoot(b);
+        EXPECT_EQ(WriteRoot(board), b) << scaled;
+        board->Free();
+        if (scaled == -limit) {
+            std::int64_t beyond = -limit - 1;
+            std::memcpy(&b[b.size() - 10], &beyond, 8);
+            EXPECT_EQ(ReadError(b), u"Error reading Board.Price: Invalid property value");
+        }
+    }
+    EXPECT_EQ(TWriter::CurrencyScaled(12345.6789), 123456789);
+    EXPECT_EQ(TWriter::CurrencyScaled(-1.23456), -12346);
+    EXPECT_EQ(TWriter::CurrencyScaled(1e300), INT64_MAX);
+    EXPECT_EQ(TWriter::CurrencyScaled(-1e19), INT64_MIN);
 }
 
 TEST_F(FilerTest, ReferencesAreFixedUpBeforeLoadedAndLoadedRunsRootFirstInStreamOrder) {
