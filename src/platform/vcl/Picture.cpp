@@ -1,5 +1,6 @@
 #include "platform/vcl/Picture.h"
 
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Bitmap.h"
@@ -32,6 +33,45 @@ void TPicture::AssignTo(rtl::TPersistent* dest) {
         return;
     }
     inherited::AssignTo(dest);
+}
+
+void TPicture::DefineProperties(rtl::TFiler* filer) {
+    bool hasData = FGraphic != nullptr;
+    if (rtl::TPersistent* ancestor = filer->Ancestor()) {
+        auto* picture = rtl::ObjectCast<TPicture>(ancestor);
+        TGraphic* theirs = picture ? picture->FGraphic : nullptr;
+        hasData = !picture || !(FGraphic == theirs || (FGraphic && theirs && FGraphic->Equals(theirs)));
+    }
+    filer->DefineBinaryProperty(
+        u"Data", [this](rtl::TStream* stream) { ReadData(stream); },
+        [this](rtl::TStream* stream) { WriteData(stream); }, hasData);
+}
+
+void TPicture::ReadData(rtl::TStream* stream) {
+    std::uint8_t length = 0;
+    stream->ReadBuffer(&length, 1);
+    std::string name(length, '\0');
+    stream->ReadBuffer(name.data(), length);
+    TGraphic* graphic = nullptr;
+    if (TGraphicClass graphicClass = FileFormats().FindClassName(rtl::Utf8ToString(name))) {
+        graphic = CreateGraphic(graphicClass);
+        try {
+            graphic->ReadData(stream);
+        } catch (...) {
+            graphic->Free();
+            throw;
+        }
+    }
+    InstallGraphic(graphic);
+}
+
+void TPicture::WriteData(rtl::TStream* stream) {
+    std::string name = FGraphic ? rtl::StringToUtf8(FGraphic->ClassName()) : std::string();
+    auto length = static_cast<std::uint8_t>(name.size());
+    stream->WriteBuffer(&length, 1);
+    stream->WriteBuffer(name.data(), length);
+    if (FGraphic)
+        FGraphic->WriteData(stream);
 }
 
 void TPicture::SetGraphic(TGraphic* value) {

@@ -2,8 +2,9 @@
 
 // The class library's picture container: owns one graphic of any
 // registered class, forwards its change and progress notifications, loads
-// files by their extension through the registered picture formats.
-// Streaming a picture inside a form is not part of this class yet.
+// files by their extension through the registered picture formats. In a
+// form the picture is the binary property "Data": one byte N, N bytes of the
+// graphic's class name (UTF-8), then the graphic's own data.
 
 #include "platform/rtl/Persistent.h"
 #include "platform/vcl/Graphic.h"
@@ -22,6 +23,9 @@ public:
 
     // A picture copies the other's graphic; a graphic is copied in; none empties.
     void Assign(rtl::TPersistent* source) override;
+    // "Data", written when the graphic differs from the ancestor's (or,
+    // without one, when there is a graphic).
+    void DefineProperties(rtl::TFiler* filer) override;
 
     [[nodiscard]] TGraphic* Graphic() const noexcept { return FGraphic; }
     // Keeps a copy of value (a new graphic of its class, assigned from it).
@@ -56,6 +60,11 @@ protected:
     virtual void Changed(rtl::TObject* sender);
     void Progress(rtl::TObject* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow,
                   const TRect& r, const String& msg);
+
+    // The picture's form data; a class name of no registered format leaves
+    // the picture empty.
+    void ReadData(rtl::TStream* stream);
+    void WriteData(rtl::TStream* stream);
 
 private:
     void ForceType(TGraphicClass graphicClass);

@@ -2,7 +2,10 @@
 
 #include "platform/vcl/Picture.h"
 
+#include "platform/rtl/MemoryStream.h"
+#include "platform/rtl/Reader.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/rtl/Writer.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Icon.h"
 
@@ -82,6 +85,48 @@ TEST(Picture, KeepsCopiesAndForcesTypes) {
     EXPECT_TRUE(other.Graphic()->Empty());
     other.Assign(nullptr);
     EXPECT_EQ(other.Graphic(), nullptr);
+}
+
+// In a form a picture is "Data": the class name's length and name, then the graphic's data.
+TEST(Picture, StreamsAsDataWithTheGraphicsClassName) {
+    TBitmap bitmap(3, 2);
+    TPicture picture;
+    picture.SetGraphic(&bitmap);
+    rtl::TMemoryStream form;
+    {
+        rtl::TWriter writer(&form);
+        picture.DefineProperties(&writer);
+    }
+    rtl::TMemoryStream saved;
+    bitmap.SaveToStream(&saved);
+    const auto* bytes = static_cast<const std::uint8_t*>(form.Memory());
+    ASSERT_EQ(form.Size(), 5 + 1 + 4 + 8 + saved.Size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 5), "\x04"
+                                                                    "Data");
+    EXPECT_EQ(bytes[5], rtl::vaBinary);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 10), 8), "\x07TBitmap");
+    EXPECT_EQ(std::memcmp(bytes + 18, saved.Memory(), static_cast<std::size_t>(saved.Size())), 0);
+
+    form.SetPosition(0);
+    TPicture copy;
+    rtl::TReader reader(&form);
+    reader.SetPropName(reader.ReadStr());
+    copy.DefineProperties(&reader);
+    EXPECT_EQ(reader.PropName(), u"");
+    ASSERT_NE(copy.Graphic(), nullptr);
+    EXPECT_EQ(copy.Graphic()->ClassType(), TBitmap::StaticClass());
+    EXPECT_TRUE(copy.Graphic()->Equals(picture.Graphic()));
+
+    // An empty picture writes nothing; against an equal ancestor neither.
+    rtl::TMemoryStream none;
+    {
+        rtl::TWriter writer(&none);
+        TPicture empty;
+        empty.DefineProperties(&writer);
+        writer.SetAncestor(&copy);
+        picture.DefineProperties(&writer);
+    }
+    EXPECT_EQ(none.Size(), 0);
 }
 
 } // namespace
