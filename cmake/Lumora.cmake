@@ -97,3 +97,31 @@ function(lumora_embed_resources target name)
         target_link_options(${target} INTERFACE "LINKER:--undefined=lumora_resources_${name}")
     endif()
 endfunction()
+
+# lumora_add_forms(TARGET NAME DIR)
+# Compiles every text form file DIR/*.form with formc (build-time branding
+# substituted, "{@file.png}" pictures taken from DIR, the round trip through
+# text checked) and embeds each as an RCDATA resource named after its file,
+# which is the form's class ("TfrmLumoraAI.form" → "TfrmLumoraAI"). A folder
+# without forms adds nothing.
+function(lumora_add_forms target name dir)
+    file(GLOB forms CONFIGURE_DEPENDS "${dir}/*.form")
+    if(NOT forms)
+        return()
+    endif()
+    file(GLOB form_inputs CONFIGURE_DEPENDS "${dir}/*")
+    set(items "")
+    foreach(form IN LISTS forms)
+        get_filename_component(stem "${form}" NAME_WE)
+        set(out "${CMAKE_CURRENT_BINARY_DIR}/forms/${stem}.bin")
+        add_custom_command(OUTPUT "${out}"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/forms"
+            COMMAND formc -D "LUMORA_START_URL=${LUMORA_START_URL}" -D "LUMORA_SITE_URL=${LUMORA_SITE_URL}"
+                    -D "LUMORA_RUNTIME_URL=${LUMORA_RUNTIME_URL}" -I "${dir}" --class "${stem}" "${form}" "${out}"
+            DEPENDS formc ${form_inputs}
+            COMMENT "Compiling form ${stem}"
+            VERBATIM)
+        list(APPEND items "${stem}=${out}")
+    endforeach()
+    lumora_embed_resources(${target} ${name} ${items})
+endfunction()
