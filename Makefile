@@ -43,15 +43,22 @@ asan: deps
 		ctest --test-dir $(ASAN_BUILD) -L unit -j $(JOBS) --output-on-failure
 
 # A fuzz target under libFuzzer with AddressSanitizer and UBSan (clang), for
-# FUZZ_TIME seconds: the PNG codec (png_codec_fuzz, the default) or the PNG
-# image class (png_image_fuzz) with PngSuite as the seed corpus, the INI
-# text of the safe INI file (ini_fuzz) with tests/fuzz/ini-seeds, or the GIF
-# picture (gif_image_fuzz) with the rendered loading animation.
+# FUZZ_TIME seconds, with its seed corpus: the PNG codec (png_codec_fuzz, the
+# default) and the PNG image class (png_image_fuzz), both on PngSuite; the INI
+# text of the safe INI file (ini_fuzz) on tests/fuzz/ini-seeds; the GIF
+# picture (gif_image_fuzz) on the rendered loading animation; the form reader
+# (form_reader_fuzz) and the text form parser and converters (form_text_fuzz)
+# on the seeds in tests/fuzz/seeds.
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_TIME   ?= 600
 FUZZ_TARGET ?= png_codec_fuzz
-FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz gif_image_fuzz
-FUZZ_SEEDS  ?= $(if $(filter ini_fuzz,$(FUZZ_TARGET)),tests/fuzz/ini-seeds,$(if $(filter gif_image_fuzz,$(FUZZ_TARGET)),$(FUZZ_BUILD)/resources/art/gif-seeds,../shared/testdata/pngsuite/png))
+FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz gif_image_fuzz form_reader_fuzz form_text_fuzz
+FUZZ_SEEDS_png_codec_fuzz   = ../shared/testdata/pngsuite/png
+FUZZ_SEEDS_png_image_fuzz   = ../shared/testdata/pngsuite/png
+FUZZ_SEEDS_ini_fuzz         = tests/fuzz/ini-seeds
+FUZZ_SEEDS_gif_image_fuzz   = $(FUZZ_BUILD)/resources/art/gif-seeds
+FUZZ_SEEDS_form_reader_fuzz = tests/fuzz/seeds/form_reader
+FUZZ_SEEDS_form_text_fuzz   = tests/fuzz/seeds/form_text
 FUZZ_SEED_TARGET = $(if $(filter gif_image_fuzz,$(FUZZ_TARGET)),art)
 fuzz: deps
 	@case " $(FUZZ_TARGETS) " in *" $(FUZZ_TARGET) "*) ;; *) echo "FUZZ_TARGET is one of: $(FUZZ_TARGETS)"; exit 2;; esac
@@ -59,7 +66,7 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGET) $(FUZZ_SEED_TARGET)
 	mkdir -p $(FUZZ_BUILD)/corpus/$(FUZZ_TARGET:_fuzz=)
 	./$(FUZZ_BUILD)/fuzz/$(FUZZ_TARGET) -max_total_time=$(FUZZ_TIME) -rss_limit_mb=2048 \
-		$(FUZZ_BUILD)/corpus/$(FUZZ_TARGET:_fuzz=) $(FUZZ_SEEDS)
+		$(FUZZ_BUILD)/corpus/$(FUZZ_TARGET:_fuzz=) $(FUZZ_SEEDS_$(FUZZ_TARGET))
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
