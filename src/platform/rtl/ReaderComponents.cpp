@@ -11,6 +11,8 @@
 #include "platform/rtl/Reader.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <mutex>
 #include <unordered_set>
 
@@ -281,7 +283,11 @@ void TReader::ReadIntegerProp(TPersistent* instance, const TPropInfo* propInfo) 
 
 void TReader::ReadFloatProp(TPersistent* instance, const TPropInfo* propInfo) {
     if (propInfo->PropType->FloatType != ftCurr) {
-        SetFloatProp(instance, propInfo, ReadFloat());
+        double value = ReadFloat();
+        // A single cannot hold what lies beyond its range.
+        if (propInfo->PropType->FloatType == ftSingle && std::isfinite(value) && std::fabs(value) > FLT_MAX)
+            PropValueError();
+        SetFloatProp(instance, propInfo, value);
         return;
     }
     // A currency property holds a double: beyond 2^52 / 10000 it could not

@@ -466,6 +466,15 @@ TEST_F(FilerTest, ErrorsNameTheirPlaceAndKeepTheirTexts) {
         {"unknown method",
          board([](TBytes8& b) { Str(b, "OnPing"), b.push_back(vaIdent), Str(b, "Pong"); }, none),
          u"Error reading Board.OnPing: Method 'Pong' not found"},
+        {"single out of its range",
+         board(
+             [](TBytes8& b) {
+                 Str(b, "Small"), b.push_back(vaExtended);
+                 detail::TExtended80 huge = detail::DoubleToExtended80(1e300);
+                 b.insert(b.end(), huge.begin(), huge.end());
+             },
+             none),
+         u"Error reading Board.Small: Invalid property value"},
         {"unknown identifier of an integer",
          board([](TBytes8& b) { Str(b, "Colour"), b.push_back(vaIdent), Str(b, "clPink"); }, none),
          u"Error reading Board.Colour: Invalid property value"},
