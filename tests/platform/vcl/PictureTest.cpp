@@ -9,6 +9,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Icon.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
