@@ -130,6 +130,15 @@ public:
     // Changes the size without scaling: new (0, 0) shows old (offX, offY);
     // uncovered pixels are zero and uncovered alpha-plane entries newAlpha.
     void Resize(int CX, int CY, std::uint8_t newAlpha, bool forceMemImage, int offX, int offY);
+    // Colour type 6 only: multiplies every colour byte (and its low byte) by
+    // its pixel's alpha, rounded, and marks the image pamPremultiplied; an
+    // image already premultiplied stays as it is.
+    void PreMultiplyAlpha();
+    // Colour type 6 in pamPremultiplied only: divides every colour byte by
+    // its alpha (capped at 255; alpha 0 gives 0) and marks the image
+    // pamDefined. With Invert0To255 a pixel of alpha 0 becomes opaque with
+    // its colour kept: what GDI drew without alpha.
+    void UnPreMultiplyAlpha(bool Invert0To255);
     // Empties the image, then builds an image of zero pixels (see CreateBlank).
     void MakeBlank(std::uint8_t ColorType, std::uint8_t Bitdepth, int cx, int cy, bool NeedDC, bool NeedIf32);
     // A blank image; on the main thread with UseCache, one of the eight
