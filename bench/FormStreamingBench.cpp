@@ -148,3 +148,5 @@ void FormCreateInCode500(benchmark::State& state) {
 BENCHMARK(FormCreateInCode500);
 
 } // namespace
+
+BENCHMARK_MAIN();
