@@ -32,7 +32,8 @@ int ReadFromBytes(GifFileType* gif, GifByteType* buffer, int length) {
     auto* reader = static_cast<TReader*>(gif->UserData);
     const std::size_t left = reader->Bytes->size() - reader->Position;
     const std::size_t n = std::min(left, static_cast<std::size_t>(std::max(length, 0)));
-    std::memcpy(buffer, reader->Bytes->data() + reader->Position, n);
+    if (n > 0)
+        std::memcpy(buffer, reader->Bytes->data() + reader->Position, n);
     reader->Position += n;
     return static_cast<int>(n);
 }

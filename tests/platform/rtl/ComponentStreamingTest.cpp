@@ -9,6 +9,7 @@
 #include "platform/rtl/ObjectText.h"
 
 #include <cstring>
+#include <list>
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,10 @@ public:
 RTL_IMPLEMENT_CLASS(TDerivedBoard)
 
 // A binary form compiled from text, kept for the life of the process (the
-// resource registry keeps the pointer).
+// resource registry keeps the pointer); a list keeps each form in place.
 const std::vector<std::uint8_t>& Compiled(std::string_view text) {
-    auto* bytes = new std::vector<std::uint8_t>;
+    static std::list<std::vector<std::uint8_t>> kept;
+    auto* bytes = &kept.emplace_back();
     TMemoryStream input, output;
     input.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
     input.SetPosition(0);

@@ -52,7 +52,7 @@ TEST_F(RdHookTest, RedirectsAndRestoresARoutine) {
     TRdHookRec rec = FilledRecord();
     Rd_Hook(&TestRoutine, &Thrice, rec);
     EXPECT_TRUE(Rd_HookInstalled(rec));
-    EXPECT_EQ(rec.Target, reinterpret_cast<std::uint64_t>(&TestRoutine));
+    EXPECT_EQ(std::uint64_t{rec.Target}, reinterpret_cast<std::uint64_t>(&TestRoutine));
     EXPECT_EQ(TestRoutine(5), 15);
     EXPECT_TRUE(Messages.empty());
 
@@ -98,7 +98,7 @@ TEST_F(RdHookTest, ARedirectedRoutineRaisesAndStaysAsItIs) {
 TEST_F(RdHookTest, NullAndUnknownRoutinesAreReportedNotTouched) {
     TRdHookRec rec = FilledRecord();
     Rd_Hook<int(int)>(nullptr, &Thrice, rec);
-    EXPECT_EQ(rec.Target, 0u);
+    EXPECT_EQ(std::uint64_t{rec.Target}, 0u);
     EXPECT_FALSE(Rd_HookInstalled(rec));
     // A name nobody registered, and a registered name of another type.
     Rd_Hook<int(int)>("RdHookTest.Missing", &Thrice, rec);

@@ -116,8 +116,9 @@ int DescribePen(const GdiPen& pen, int size, LPVOID buffer) {
     ep->elpBrushStyle = BS_SOLID;
     ep->elpColor = pen.Color();
     ep->elpNumEntries = static_cast<DWORD>(entries.size());
-    std::memcpy(bytes.data() + offsetof(EXTLOGPEN, elpStyleEntry), entries.data(),
-                entries.size() * sizeof(DWORD));
+    if (!entries.empty())
+        std::memcpy(bytes.data() + offsetof(EXTLOGPEN, elpStyleEntry), entries.data(),
+                    entries.size() * sizeof(DWORD));
     return CopyOut(bytes.data(), needed, size, buffer);
 }
 
