@@ -7,8 +7,8 @@
 // message loop.
 
 #include "platform/rtl/Component.h"
-#include "platform/rtl/MethodEvent.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/MethodEvent.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
