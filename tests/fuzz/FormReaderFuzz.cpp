@@ -17,7 +17,7 @@
 
 namespace {
 
-using TBytes8 = std::vector<std::uint8_t>;
+using streamfix::TBytes8;
 
 TBytes8 Write(rtl::TComponent* root) {
     rtl::TMemoryStream stream;
@@ -25,8 +25,7 @@ TBytes8 Write(rtl::TComponent* root) {
         rtl::TWriter writer(&stream);
         writer.WriteRootComponent(root);
     }
-    const auto* data = static_cast<const std::uint8_t*>(stream.Memory());
-    return TBytes8(data, data + stream.Size());
+    return streamfix::BytesOf(stream);
 }
 
 rtl::TComponent* Read(const std::uint8_t* data, std::size_t size) {

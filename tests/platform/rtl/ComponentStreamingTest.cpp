@@ -34,8 +34,7 @@ const std::vector<std::uint8_t>& Compiled(std::string_view text) {
     input.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
     input.SetPosition(0);
     ObjectTextToBinary(&input, &output);
-    const auto* data = static_cast<const std::uint8_t*>(output.Memory());
-    bytes->assign(data, data + output.Size());
+    *bytes = BytesOf(output);
     return *bytes;
 }
 

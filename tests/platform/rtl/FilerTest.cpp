@@ -21,13 +21,6 @@ using namespace streamfix;
 
 namespace {
 
-using TBytes8 = std::vector<std::uint8_t>;
-
-TBytes8 BytesOf(TMemoryStream& stream) {
-    const auto* data = static_cast<const std::uint8_t*>(stream.Memory());
-    return TBytes8(data, data + stream.Size());
-}
-
 TBytes8 WriteRoot(TComponent* root, TComponent* ancestor = nullptr) {
     TMemoryStream stream;
     {

@@ -20,13 +20,6 @@ using namespace streamfix;
 
 namespace {
 
-using TBytes8 = std::vector<std::uint8_t>;
-
-TBytes8 BytesOf(TMemoryStream& stream) {
-    const auto* data = static_cast<const std::uint8_t*>(stream.Memory());
-    return TBytes8(data, data + stream.Size());
-}
-
 void Fill(TMemoryStream& stream, const void* data, std::size_t size) {
     stream.WriteBuffer(data, static_cast<std::int64_t>(size));
     stream.SetPosition(0);

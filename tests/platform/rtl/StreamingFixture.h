@@ -6,13 +6,23 @@
 
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/Component.h"
+#include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/Published.h"
 #include "platform/rtl/StringList.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace streamfix {
+
+using TBytes8 = std::vector<std::uint8_t>;
+
+// What a memory stream holds, as bytes.
+inline TBytes8 BytesOf(rtl::TMemoryStream& stream) {
+    const auto* data = static_cast<const std::uint8_t*>(stream.Memory());
+    return TBytes8(data, data + stream.Size());
+}
 
 using rtl::String;
 
