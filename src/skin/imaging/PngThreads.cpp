@@ -1,25 +1,18 @@
 #include "skin/imaging/PngThreads.h"
 
+#include "platform/rtl/ThreadId.h"
+
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 
 namespace skin {
 
 std::uint32_t PngCurrentThreadId() noexcept {
-    thread_local const auto id = static_cast<std::uint32_t>(gettid());
-    return id;
+    return rtl::GetCurrentThreadId();
 }
 
-namespace {
-
-// Static initialisation runs on the thread that starts the program.
-const std::uint32_t MainThreadId = PngCurrentThreadId();
-
-} // namespace
-
 std::uint32_t PngMainThreadId() noexcept {
-    return MainThreadId;
+    return rtl::MainThreadID();
 }
 
 void PngWaitForOtherThread() noexcept {
