@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace rtl {
 
@@ -45,16 +46,56 @@ bool IsValidIdent(StringView ident) {
     return std::all_of(ident.begin() + 1, ident.end(), IsIdentPart);
 }
 
+namespace {
+
+// What CreateNamed hands to the next component constructed on this thread.
+// The outermost object's TComponent part is the first one built, so it
+// takes the name before anything the constructors make themselves. While
+// its owner inserts it, the object is not yet of its class, so the owner's
+// field checks take the class from here.
+struct TNamedConstruction {
+    const String* Name = nullptr;
+    TClass Class = nullptr;
+    const TComponent* Object = nullptr;
+};
+thread_local TNamedConstruction Pending;
+
+} // namespace
+
 TComponent::TComponent(TComponent* owner) {
+    if (const String* name = std::exchange(Pending.Name, nullptr)) {
+        CheckComponentName(*name);
+        FName = *name;
+        Pending.Object = this;
+    }
     if (owner)
         owner->InsertComponent(this);
+    if (Pending.Object == this)
+        Pending.Object = nullptr;
 }
 
 TComponent::TComponent(TComponent* owner, const String& name) {
+    Pending.Name = nullptr;
     CheckComponentName(name);
     FName = name;
     if (owner)
         owner->InsertComponent(this);
+}
+
+TComponent* TComponent::CreateNamed(TClass cls, TComponent* owner, const String& name) {
+    if (!cls->InheritsFrom(StaticClass()))
+        throw EInvalidCast(u"Invalid class typecast");
+    struct TPendingScope {
+        TPendingScope(const String& name, TClass cls) { Pending = {&name, cls, nullptr}; }
+        ~TPendingScope() { Pending = {}; }
+        TPendingScope(const TPendingScope&) = delete;
+        TPendingScope& operator=(const TPendingScope&) = delete;
+    } scope(name, cls);
+    return static_cast<TComponent*>(cls->Create(owner));
+}
+
+TClass TComponent::ReferenceClass() const noexcept {
+    return Pending.Object == this ? Pending.Class : ClassType();
 }
 
 TComponent::~TComponent() {
@@ -186,7 +227,7 @@ void TComponent::SetReference(bool enable) {
             field->Set(FOwner, nullptr);
         return;
     }
-    if (InheritsFrom(field->FieldClass))
+    if (ReferenceClass()->InheritsFrom(field->FieldClass))
         field->Set(FOwner, this);
 }
 
@@ -195,9 +236,10 @@ void TComponent::CheckReference(TComponent* owner, const String& name) const {
         return;
     // A field of another class would hand this object out under a wrong type.
     const TFieldInfo* field = FindFieldInfo(owner->ClassType(), name);
-    if (field && !InheritsFrom(field->FieldClass))
+    const TClass cls = ReferenceClass();
+    if (field && !cls->InheritsFrom(field->FieldClass))
         throw EComponentError(u"Field " + owner->ClassName() + u"." + name + u" cannot hold a " +
-                              ClassName());
+                              cls->ClassName());
 }
 
 void TComponent::SetSubComponent(bool isSubComponent) {

@@ -51,6 +51,10 @@ public:
     // another component of the owner has; the component is then not made.
     TComponent(TComponent* owner, const String& name);
     ~TComponent() override;
+    // The virtual constructor of cls, named like the constructor above: the
+    // name is in place before the owner inserts the component (the form
+    // reader creates its components this way).
+    [[nodiscard]] static TComponent* CreateNamed(TClass cls, TComponent* owner, const String& name);
 
     [[nodiscard]] TComponent* Owner() const noexcept { return FOwner; }
     [[nodiscard]] TPersistent* GetOwner() const override { return FOwner; }
@@ -157,6 +161,9 @@ private:
     void RemoveNotification(TComponent* component);
     void RemoveFreeNotifications();
     void CheckReference(TComponent* owner, const String& name) const;
+    // The class the owner's published fields are checked against: the one
+    // CreateNamed makes while its owner inserts it, else the object's.
+    [[nodiscard]] TClass ReferenceClass() const noexcept;
 
     friend class TReader;
     friend class TWriter;

@@ -3,6 +3,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Filer.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/ResourceStream.h"
@@ -105,6 +106,11 @@ bool InitInheritedComponent(TComponent* instance, TClass rootAncestor, HINST mod
         NotifyGlobalLoading();
     }
     return found;
+}
+
+void ReadInheritedComponent(TComponent* instance, TClass rootAncestor, HINST module) {
+    if (!InitInheritedComponent(instance, rootAncestor, module))
+        throw EResNotFound(Format(SResNotFound, {StringView(instance->ClassName())}));
 }
 
 } // namespace rtl

@@ -37,4 +37,9 @@ TComponent* ReadComponentRes(StringView resName, TComponent* instance);
 // Loaded runs once, after the last of them. False when no class had one.
 bool InitInheritedComponent(TComponent* instance, const TClassInfo* rootAncestor, HINST module = HInstance);
 
+// The same for a class that cannot exist without its form (a form's
+// constructor): raises EResNotFound "Resource %s not found", with the
+// instance's class name, when no class had a resource.
+void ReadInheritedComponent(TComponent* instance, const TClassInfo* rootAncestor, HINST module = HInstance);
+
 } // namespace rtl

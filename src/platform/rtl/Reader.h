@@ -149,7 +149,7 @@ private:
     void ReadIntegerProp(TPersistent* instance, const TPropInfo* propInfo);
     void ReadFloatProp(TPersistent* instance, const TPropInfo* propInfo);
     [[nodiscard]] TClass FindComponentClass(const String& className);
-    TComponent* CreateComponent(const String& className, TFilerFlags flags);
+    TComponent* CreateComponent(const String& className, const String& name, TFilerFlags flags);
     [[nodiscard]] String FindUniqueName(const String& name) const;
     void AddFixup(TPersistent* instance, const TPropInfo* propInfo, String name);
     void DoFixupReferences();

@@ -422,9 +422,11 @@ TClass TReader::FindComponentClass(const String& className) {
     return found;
 }
 
-TComponent* TReader::CreateComponent(const String& className, TFilerFlags flags) {
+TComponent* TReader::CreateComponent(const String& className, const String& name, TFilerFlags flags) {
     TClass cls = FindComponentClass(className);
-    auto* component = static_cast<TComponent*>(cls->Create(FOwner));
+    // Named before the owner inserts it: the owner's Notification and its
+    // published field of that name see the component under its name.
+    TComponent* component = TComponent::CreateNamed(cls, FOwner, name);
     if (flags.Contains(ffInline))
         component->IncludeState(csInline);
     return component;
@@ -454,13 +456,13 @@ TComponent* TReader::ReadComponent(TComponent* component) {
         if (!result)
             throw EReadError(Format(SAncestorNotFound, {StringView(name)}));
     } else if (!result) {
-        result = CreateComponent(className, flags);
+        result = CreateComponent(className, name, flags);
         created = true;
     }
     try {
         result->IncludeState(csLoading);
         result->IncludeState(csReading);
-        if (!flags.Contains(ffInherited))
+        if (!flags.Contains(ffInherited) && !created)
             result->SetName(name);
         result->ReadState(this);
         result->ExcludeState(csReading);
@@ -524,11 +526,10 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
             TClass cls = GetClass(className);
             if (!cls || !cls->InheritsFrom(TComponent::StaticClass()))
                 throw EClassNotFound(Format(SClassNotFound, {StringView(className)}));
-            result = static_cast<TComponent*>(cls->Create(nullptr));
+            result = TComponent::CreateNamed(cls, nullptr, name);
             created = true;
             result->IncludeState(csLoading);
             result->IncludeState(csReading);
-            result->SetName(name);
         } else {
             result->IncludeState(csLoading);
             result->IncludeState(csReading);

@@ -1,6 +1,7 @@
 #include "platform/rtl/ResourceStream.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 
 namespace rtl {
 
@@ -9,7 +10,7 @@ RTL_IMPLEMENT_ABSTRACT_CLASS(TResourceStream)
 TResourceStream::TResourceStream(HINST instance, TResourceId resName, TResourceId resType) {
     const TResourceInfo* info = FindResource(instance, resName, resType);
     if (!info)
-        throw EResNotFound(u"Resource " + resName.ToString() + u" not found");
+        throw EResNotFound(Format(SResNotFound, {StringView(resName.ToString())}));
     // The block is static data; Write refuses, so it is never modified.
     SetPointer(const_cast<std::uint8_t*>(info->Data), static_cast<std::int64_t>(info->Size));
 }

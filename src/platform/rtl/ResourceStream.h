@@ -7,6 +7,8 @@
 
 namespace rtl {
 
+inline constexpr StringView SResNotFound = u"Resource %s not found";
+
 class TResourceStream : public TCustomMemoryStream {
     RTL_CLASS(TResourceStream, TCustomMemoryStream)
 public:

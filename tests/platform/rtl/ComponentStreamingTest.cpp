@@ -120,6 +120,13 @@ TEST_F(ComponentStreamingTest, AMissingResourceIsNotFound) {
     } catch (const EResNotFound& e) {
         EXPECT_EQ(e.Message(), u"Resource TNoSuchForm not found");
     }
+    // A form cannot do without its resource: the class name is reported.
+    try {
+        ReadInheritedComponent(gadget, TComponent::StaticClass());
+        ADD_FAILURE();
+    } catch (const EResNotFound& e) {
+        EXPECT_EQ(e.Message(), u"Resource TGadget not found");
+    }
     gadget->Free();
 }
 

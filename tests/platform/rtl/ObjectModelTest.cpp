@@ -156,6 +156,47 @@ TEST(ComponentName, GivenAtConstructionIsSeenByTheOwnerOnInsert) {
     EXPECT_EQ(owner.Inserted.size(), 1u);
 }
 
+namespace {
+
+// Makes a component of its own while it is constructed.
+class TMaker : public TComponent {
+    RTL_CLASS(TMaker, TComponent)
+public:
+    explicit TMaker(TComponent* owner) : TComponent(owner), Part(new TComponent(this)) {}
+    TComponent* Part;
+};
+RTL_IMPLEMENT_CLASS(TMaker)
+
+// No constructor the class reference can call.
+class TUnmakeable : public TComponent {
+    RTL_CLASS(TUnmakeable, TComponent)
+public:
+    TUnmakeable(TComponent* owner, int /*extra*/) : TComponent(owner) {}
+};
+RTL_IMPLEMENT_CLASS(TUnmakeable)
+
+} // namespace
+
+TEST(ComponentName, CreateNamedNamesTheClassesInstanceAndNothingElse) {
+    TNamedOwner owner(nullptr);
+    auto* maker = static_cast<TMaker*>(TComponent::CreateNamed(TMaker::StaticClass(), &owner, u"Maker1"));
+    EXPECT_EQ(owner.Inserted, (std::vector<String>{u"Maker1"})) << "named before the owner took it";
+    EXPECT_EQ(maker->Name(), u"Maker1");
+    EXPECT_EQ(maker->Part->Name(), u"") << "what the constructor makes is not named";
+
+    // A refused name, a class that cannot be made or one that is no
+    // component: nothing is inserted, and no name is left for the next one.
+    EXPECT_THROW((void)TComponent::CreateNamed(TComponent::StaticClass(), &owner, u"9lives"),
+                 EComponentError);
+    EXPECT_THROW((void)TComponent::CreateNamed(TComponent::StaticClass(), &owner, u"MAKER1"),
+                 EComponentError);
+    EXPECT_THROW((void)TComponent::CreateNamed(TUnmakeable::StaticClass(), &owner, u"Other"), EAbstractError);
+    EXPECT_THROW((void)TComponent::CreateNamed(TObject::StaticClass(), &owner, u"Other"), EInvalidCast);
+    EXPECT_EQ(owner.ComponentCount(), 1);
+    auto* plain = new TComponent(&owner);
+    EXPECT_EQ(plain->Name(), u"");
+}
+
 TEST(ThreadId, MainThreadIsTheOneThatStartedTheProgram) {
     EXPECT_EQ(GetCurrentThreadId(), MainThreadID());
     std::uint32_t other = 0;
