@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Published.h"
+#include "platform/rtl/Reader.h"
+#include "platform/rtl/Writer.h"
 #include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Margins.h"
@@ -337,17 +339,15 @@ void TControl::OriginalUpdateAnchorRules(TControl* self) {
 }
 
 void TControl::UpdateExplicitBounds() {
+    // The explicit bounds are the ones given to the control, so what a
+    // stream or the parent's alignment and anchors do leaves them alone.
     const rtl::TComponentState state = ComponentState();
-    if (state.Contains(rtl::csReading) || state.Contains(rtl::csLoading))
+    if (FAnchorMove || state.Contains(rtl::csReading) || state.Contains(rtl::csLoading))
         return;
-    if (FAlign == alNone || FAlign == alCustom || FAlign == alTop || FAlign == alBottom)
-        FExplicitLeft = FLeft, FExplicitWidth = FWidth;
-    if (FAlign == alNone || FAlign == alCustom || FAlign == alLeft || FAlign == alRight)
-        FExplicitTop = FTop, FExplicitHeight = FHeight;
-    if (FAlign == alTop || FAlign == alBottom)
-        FExplicitTop = FTop, FExplicitHeight = FHeight;
-    if (FAlign == alLeft || FAlign == alRight)
-        FExplicitLeft = FLeft, FExplicitWidth = FWidth;
+    FExplicitLeft = FLeft;
+    FExplicitTop = FTop;
+    FExplicitWidth = FWidth;
+    FExplicitHeight = FHeight;
 }
 
 void TControl::RequestAlign() {
@@ -583,7 +583,81 @@ void TControl::SetName(const String& value) {
 void TControl::Loaded() {
     inherited::Loaded();
     UpdateAnchorRules();
-    UpdateExplicitBounds();
+}
+
+// --- streaming
+
+namespace {
+
+// The explicit bounds' property names, in the order of FExplicitStreamed's bits.
+constexpr StringView ExplicitNames[] = {u"ExplicitLeft", u"ExplicitTop", u"ExplicitWidth", u"ExplicitHeight"};
+constexpr int ExplicitCount = 4;
+
+} // namespace
+
+int& TControl::ExplicitBound(int index) noexcept {
+    int* fields[] = {&FExplicitLeft, &FExplicitTop, &FExplicitWidth, &FExplicitHeight};
+    return *fields[index];
+}
+
+int TControl::Bound(int index) const noexcept {
+    const int bounds[] = {FLeft, FTop, FWidth, FHeight};
+    return bounds[index];
+}
+
+void TControl::DefineProperties(rtl::TFiler* filer) {
+    inherited::DefineProperties(filer);
+    auto* ancestor = rtl::ObjectCast<TControl>(filer->Ancestor());
+    const bool reading = ComponentState().Contains(rtl::csReading);
+    for (int i = 0; i < ExplicitCount; ++i) {
+        int& value = ExplicitBound(i);
+        // An inherited control stores what differs from its ancestor's.
+        const bool differs = value != Bound(i) && (!ancestor || value != ancestor->ExplicitBound(i));
+        filer->DefineProperty(
+            ExplicitNames[i],
+            [this, &value, i](rtl::TReader* reader) {
+                value = reader->ReadInteger();
+                FExplicitStreamed |= static_cast<std::uint8_t>(1u << i);
+            },
+            [&value](rtl::TWriter* writer) { writer->WriteInteger(value); }, !reading && differs);
+    }
+}
+
+void TControl::KeepStreamedExplicitBounds() noexcept {
+    // What the stream did not hold equals the bounds that were read.
+    for (int i = 0; i < ExplicitCount; ++i)
+        if (!(FExplicitStreamed & (1u << i)))
+            ExplicitBound(i) = Bound(i);
+    FExplicitStreamed = 0;
+}
+
+void TControl::ReadState(rtl::TReader* reader) {
+    FControlState.Include(csReadingState);
+    FExplicitStreamed = 0;
+    try {
+        if (auto* parent = rtl::ObjectCast<TWinControl>(reader->Parent()))
+            SetParent(parent);
+        inherited::ReadState(reader);
+    } catch (...) {
+        FControlState.Exclude(csReadingState);
+        throw;
+    }
+    FControlState.Exclude(csReadingState);
+    KeepStreamedExplicitBounds();
+    // The anchors keep the distances of the file: the parent, still being
+    // read, gives its design size as the size they were laid out against.
+    if (FParent && FParent->FScalingFlags.Contains(sfDesignSize)) {
+        ExcludeState(rtl::csLoading);
+        UpdateAnchorRules();
+        IncludeState(rtl::csLoading);
+    }
+    // Joining the parent while reading left these out.
+    if (FParent) {
+        Perform(CM_PARENTCOLORCHANGED, 0, 0);
+        Perform(CM_PARENTFONTCHANGED, 0, 0);
+        Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+        Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+    }
 }
 
 // --- messages

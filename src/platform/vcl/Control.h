@@ -19,6 +19,8 @@
 #include "platform/vcl/Cursors.h"
 #include "platform/vcl/GraphicsTypes.h"
 
+#include <cstdint>
+
 namespace vcl {
 
 class TWinControl;
@@ -68,6 +70,9 @@ public:
     [[nodiscard]] int ExplicitTop() const noexcept { return FExplicitTop; }
     [[nodiscard]] int ExplicitWidth() const noexcept { return FExplicitWidth; }
     [[nodiscard]] int ExplicitHeight() const noexcept { return FExplicitHeight; }
+    // ExplicitLeft, ExplicitTop, ExplicitWidth and ExplicitHeight, each
+    // stored when it differs from the bounds (the alignment moved the control).
+    void DefineProperties(rtl::TFiler* filer) override;
 
     [[nodiscard]] TAlign Align() const noexcept { return FAlign; }
     void SetAlign(TAlign value);
@@ -232,6 +237,9 @@ protected:
     virtual void ChangeScale(int m, int d);
     virtual void VisibleChanging() {}
     void Loaded() override;
+    // Joins the reader's parent before any property is read; the parent's
+    // colour, font and hint reach the control once everything is read.
+    void ReadState(rtl::TReader* reader) override;
     [[nodiscard]] virtual bool IsControlFocusable() const { return false; }
 
     // Message handlers; a descendant's Dispatch calls the inherited one for
@@ -270,6 +278,10 @@ private:
     void MarginsChanged(rtl::TObject* sender);
     void ConstraintsChanged(rtl::TObject* sender);
     void DoConstrainedResize(int& width, int& height);
+    void KeepStreamedExplicitBounds() noexcept;
+    // Left, top, width, height by index 0..3, and their explicit values.
+    [[nodiscard]] int Bound(int index) const noexcept;
+    [[nodiscard]] int& ExplicitBound(int index) noexcept;
     [[nodiscard]] bool IsColorStored() const noexcept { return !FParentColor; }
     [[nodiscard]] bool IsFontStored() const noexcept { return !FParentFont; }
     [[nodiscard]] bool IsShowHintStored() const noexcept { return !FParentShowHint; }
@@ -286,6 +298,9 @@ private:
     int FExplicitTop = 0;
     int FExplicitWidth = 0;
     int FExplicitHeight = 0;
+    // Which explicit bounds the stream held (bit i: the i-th of left, top,
+    // width, height); the others follow the bounds read.
+    std::uint8_t FExplicitStreamed = 0;
     TAlign FAlign = alNone;
     TAnchors FAnchors = AnchorsTopLeft;
     TPoint FAnchorRules{};

@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Published.h"
+#include "platform/rtl/Reader.h"
+#include "platform/rtl/Writer.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Margins.h"
@@ -454,6 +456,69 @@ void TWinControl::SetEnabled(bool value) {
 void TWinControl::Loaded() {
     inherited::Loaded();
     Realign();
+}
+
+// --- streaming
+
+bool TWinControl::HasAnchoredChildren() const {
+    for (int i = 0; i < ControlCount(); ++i) {
+        const TControl* child = Controls(i);
+        if (child->Align() == alNone && child->Anchors() != AnchorsTopLeft)
+            return true;
+    }
+    return false;
+}
+
+void TWinControl::ReadState(rtl::TReader* reader) {
+    // The children are aligned once, with everything read.
+    DisableAlign();
+    try {
+        inherited::ReadState(reader);
+    } catch (...) {
+        EnableAlign();
+        throw;
+    }
+    EnableAlign();
+}
+
+void TWinControl::GetChildren(const rtl::TGetChildProc& proc, rtl::TComponent* root) {
+    // The children the root owns are its file's; others come from elsewhere.
+    for (int i = 0; i < ControlCount(); ++i)
+        if (TControl* child = Controls(i); child->Owner() == root)
+            proc(child);
+}
+
+void TWinControl::DefineProperties(rtl::TFiler* filer) {
+    inherited::DefineProperties(filer);
+    // The client size the children's anchors were laid out against; only
+    // anchored children need it, to keep their distances when read.
+    const TRect client = ClientRect();
+    bool store = HasAnchoredChildren();
+    if (auto* ancestor = rtl::ObjectCast<TWinControl>(filer->Ancestor())) {
+        const TRect theirs = ancestor->ClientRect();
+        store = store && (theirs.right != client.right || theirs.bottom != client.bottom);
+    }
+    filer->DefineProperty(
+        u"DesignSize",
+        [this](rtl::TReader* reader) {
+            reader->ReadListBegin();
+            FDesignSize.x = reader->ReadInteger();
+            FDesignSize.y = reader->ReadInteger();
+            reader->ReadListEnd();
+            FScalingFlags.Include(sfDesignSize);
+        },
+        [client](rtl::TWriter* writer) {
+            writer->WriteListBegin();
+            writer->WriteInteger(client.right);
+            writer->WriteInteger(client.bottom);
+            writer->WriteListEnd();
+        },
+        store);
+    // Forms' files carry the text height they were designed with; the
+    // scaling does not use it, so it is read and dropped, never written.
+    if (IsTopLevelForm())
+        filer->DefineProperty(
+            u"TextHeight", [](rtl::TReader* reader) { (void)reader->ReadInteger(); }, nullptr, false);
 }
 
 // --- alignment
@@ -1077,6 +1142,12 @@ void TWinControl::PaintTo(win::HDC dc, int x, int y) {
 // --- scaling
 
 void TWinControl::ChangeScale(int m, int d) {
+    // A form scaled while it is read lays its anchored children out
+    // against the scaled design size.
+    if (m != d && ComponentState().Contains(rtl::csReading) && FScalingFlags.Contains(sfDesignSize)) {
+        FDesignSize.x = MulDiv(FDesignSize.x, m, d);
+        FDesignSize.y = MulDiv(FDesignSize.y, m, d);
+    }
     DisableAlign();
     for (int i = 0; i < ControlCount(); ++i)
         Controls(i)->ChangeScale(m, d);

@@ -88,6 +88,11 @@ public:
     void PaintControls(win::HDC dc, TControl* first);
 
     void SetEnabled(bool value) override;
+    // DesignSize (when anchored children need it) and, on forms, the
+    // TextHeight of their files (read and ignored).
+    void DefineProperties(rtl::TFiler* filer) override;
+    // The child controls that root owns, in the order of Controls.
+    void GetChildren(const rtl::TGetChildProc& proc, rtl::TComponent* root) override;
     void WndProc(rtl::TMessage& message) override;
     void Dispatch(rtl::TMessage& message) override;
     void DefaultHandler(rtl::TMessage& message) override;
@@ -123,11 +128,12 @@ protected:
     void UpdateShowing();
     void UpdateControlState();
     void UpdateBounds();
-    // Forms override it: showing starts at them.
+    // Forms override it: showing starts at them, and their files' TextHeight is read.
     [[nodiscard]] virtual bool IsTopLevelForm() const { return false; }
     void DrawParentBackground(win::HDC dc);
     void SetClientSize(int width, int height) override;
     void Loaded() override;
+    void ReadState(rtl::TReader* reader) override;
     void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
     void ChangeScale(int m, int d) override;
 
@@ -158,6 +164,7 @@ private:
     void PaddingChanged(rtl::TObject* sender);
     void NotifyControls(win::UINT msg);
     void EnsureBuffer(int width, int height);
+    [[nodiscard]] bool HasAnchoredChildren() const;
     [[nodiscard]] bool AlignWork() const;
     [[nodiscard]] bool IsControlMouseMsg(rtl::TMessage& message);
     void UpdateMouseControl(rtl::TMessage& message);
