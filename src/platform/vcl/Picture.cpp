@@ -10,6 +10,11 @@ namespace vcl {
 
 RTL_IMPLEMENT_CLASS(TPicture)
 
+rtl::TRoutineSlot<void(TPicture*, rtl::TFiler*)> TPicture::DefinePropertiesSlot{
+    "TPicture.DefineProperties", &TPicture::OriginalDefineProperties};
+rtl::TRoutineSlot<void(TPicture*, const String&)> TPicture::LoadFromFileSlot{"TPicture.LoadFromFile",
+                                                                             &TPicture::OriginalLoadFromFile};
+
 TPicture::~TPicture() {
     rtl::FreeAndNil(FGraphic);
 }
@@ -36,15 +41,20 @@ void TPicture::AssignTo(rtl::TPersistent* dest) {
 }
 
 void TPicture::DefineProperties(rtl::TFiler* filer) {
-    bool hasData = FGraphic != nullptr;
+    DefinePropertiesSlot(this, filer);
+}
+
+void TPicture::OriginalDefineProperties(TPicture* self, rtl::TFiler* filer) {
+    TGraphic* const ours = self->FGraphic;
+    bool hasData = ours != nullptr;
     if (rtl::TPersistent* ancestor = filer->Ancestor()) {
         auto* picture = rtl::ObjectCast<TPicture>(ancestor);
         TGraphic* theirs = picture ? picture->FGraphic : nullptr;
-        hasData = !picture || !(FGraphic == theirs || (FGraphic && theirs && FGraphic->Equals(theirs)));
+        hasData = !picture || !(ours == theirs || (ours && theirs && ours->Equals(theirs)));
     }
     filer->DefineBinaryProperty(
-        u"Data", [this](rtl::TStream* stream) { ReadData(stream); },
-        [this](rtl::TStream* stream) { WriteData(stream); }, hasData);
+        u"Data", [self](rtl::TStream* stream) { self->ReadData(stream); },
+        [self](rtl::TStream* stream) { self->WriteData(stream); }, hasData);
 }
 
 void TPicture::ReadData(rtl::TStream* stream) {
@@ -117,6 +127,10 @@ TIcon* TPicture::Icon() {
 }
 
 void TPicture::LoadFromFile(const String& fileName) {
+    LoadFromFileSlot(this, fileName);
+}
+
+void TPicture::OriginalLoadFromFile(TPicture* self, const String& fileName) {
     String ext = rtl::ExtractFileExt(fileName);
     if (!ext.empty() && ext.front() == u'.')
         ext.erase(0, 1);
@@ -125,13 +139,13 @@ void TPicture::LoadFromFile(const String& fileName) {
         throw EInvalidGraphic(rtl::Format(u"Unknown picture file extension (.%s)", {ext}));
     TGraphic* graphic = CreateGraphic(graphicClass);
     try {
-        graphic->OnProgress = TProgressEvent(this, &TPicture::Progress);
+        graphic->OnProgress = TProgressEvent(self, &TPicture::Progress);
         graphic->LoadFromFile(fileName);
     } catch (...) {
         graphic->Free();
         throw;
     }
-    InstallGraphic(graphic);
+    self->InstallGraphic(graphic);
 }
 
 void TPicture::SaveToFile(const String& fileName) {

@@ -7,6 +7,7 @@
 // graphic's class name (UTF-8), then the graphic's own data.
 
 #include "platform/rtl/Persistent.h"
+#include "platform/rtl/RoutineSlot.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicFormats.h"
 
@@ -24,7 +25,8 @@ public:
     // A picture copies the other's graphic; a graphic is copied in; none empties.
     void Assign(rtl::TPersistent* source) override;
     // "Data", written when the graphic differs from the ancestor's (or,
-    // without one, when there is a graphic).
+    // without one, when there is a graphic). A patch point
+    // ("TPicture.DefineProperties"): the skin library reads its own formats.
     void DefineProperties(rtl::TFiler* filer) override;
 
     [[nodiscard]] TGraphic* Graphic() const noexcept { return FGraphic; }
@@ -43,7 +45,8 @@ public:
     [[nodiscard]] int Height() const { return FGraphic ? FGraphic->Height() : 0; }
 
     // The class comes from the extension; an unknown one raises
-    // EInvalidGraphic "Unknown picture file extension (.%s)".
+    // EInvalidGraphic "Unknown picture file extension (.%s)". A patch point
+    // ("TPicture.LoadFromFile").
     virtual void LoadFromFile(const String& fileName);
     void SaveToFile(const String& fileName);
 
@@ -54,6 +57,11 @@ public:
 
     rtl::TNotifyEvent OnChange;
     TProgressEvent OnProgress;
+
+    static void OriginalDefineProperties(TPicture* self, rtl::TFiler* filer);
+    static void OriginalLoadFromFile(TPicture* self, const String& fileName);
+    static rtl::TRoutineSlot<void(TPicture*, rtl::TFiler*)> DefinePropertiesSlot;
+    static rtl::TRoutineSlot<void(TPicture*, const String&)> LoadFromFileSlot;
 
 protected:
     void AssignTo(rtl::TPersistent* dest) override;
