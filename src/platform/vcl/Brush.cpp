@@ -10,7 +10,7 @@ namespace vcl {
 RTL_IMPLEMENT_CLASS(TBrush)
 
 RTL_PUBLISHED(TBrush) {
-    Property(u"Color", &TBrush::Color, &TBrush::SetColor).Default(clWhite);
+    Property(u"Color", &TBrush::Color, &TBrush::SetColor).Type(ColorTypeInfo()).Default(clWhite);
     Property(u"Style", &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/vcl/Colors.h"
 
 #include "platform/rtl/StringUtils.h"
+#include "platform/vcl/IdentMap.h"
 #include "platform/win/gdi/Gdi.h"
 
 #include <array>
@@ -112,5 +113,24 @@ rtl::TRoutineSlot<bool(std::int32_t color, String& ident)> ColorToIdentSlot{"Col
                                                                             &OriginalColorToIdent};
 rtl::TRoutineSlot<void(const TGetStrProc& proc)> GetColorValuesSlot{"GetColorValues",
                                                                     &OriginalGetColorValues};
+
+namespace {
+
+// Through the patch points, so that a replacement's names are read and written.
+bool StreamIdentToColor(StringView ident, std::int32_t& color) {
+    return IdentToColor(ident, color);
+}
+
+bool StreamColorToIdent(std::int32_t color, String& ident) {
+    return ColorToIdent(color, ident);
+}
+
+} // namespace
+
+const rtl::TTypeInfo* ColorTypeInfo() {
+    static const rtl::TTypeInfo* const info =
+        RegisterIdentMap(rtl::TypeInfoOf<TColor>(), "TColor", &StreamIdentToColor, &StreamColorToIdent);
+    return info;
+}
 
 } // namespace vcl

@@ -59,6 +59,11 @@ inline void GetColorValues(const TGetStrProc& proc) {
     GetColorValuesSlot(proc);
 }
 
+// "TColor": an Integer written by name where IdentToColor and ColorToIdent
+// know one (the skin library's names too, once it replaced them). Every
+// published colour property uses it.
+[[nodiscard]] const rtl::TTypeInfo* ColorTypeInfo();
+
 // The COLORREF a GDI call takes for a colour: ColorToRGB's value, high byte
 // included. GDI draws with the low 24 bits and keeps the whole value in the
 // object's description, where the alpha-aware drawing reads translucency

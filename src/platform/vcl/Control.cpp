@@ -4,6 +4,7 @@
 #include "platform/rtl/Published.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Writer.h"
+#include "platform/vcl/Colors.h"
 #include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Margins.h"
@@ -28,10 +29,12 @@ RTL_PUBLISHED(TControl) {
         .Default(false);
     Property(u"Anchors", &TControl::FAnchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored);
     Property(u"Color", &TControl::FColor, &TControl::SetColor)
+        .Type(ColorTypeInfo())
         .Stored(&TControl::IsColorStored)
         .Default(clWindow);
     Property(u"Cursor", &TControl::FCursor, &TControl::SetCursor).Type(CursorTypeInfo()).Default(crDefault);
     Property(u"Enabled", &TControl::FEnabled, &TControl::SetEnabled).Default(true);
+    Property(u"Font", &TControl::FFont, &TControl::SetFont).Stored(&TControl::IsFontStored);
     Property(u"Hint", &TControl::FHint, &TControl::SetHint);
     Property(u"ParentColor", &TControl::FParentColor, &TControl::SetParentColor).Default(true);
     Property(u"ParentFont", &TControl::FParentFont, &TControl::SetParentFont).Default(true);
@@ -623,10 +626,11 @@ void TControl::DefineProperties(rtl::TFiler* filer) {
     }
 }
 
-void TControl::KeepStreamedExplicitBounds() noexcept {
-    // What the stream did not hold equals the bounds that were read.
+void TControl::KeepStreamedExplicitBounds(const int (&before)[4]) noexcept {
+    // What the stream did not hold follows a bound it changed; a bound it
+    // left alone keeps its explicit value (an inherited form's second read).
     for (int i = 0; i < ExplicitCount; ++i)
-        if (!(FExplicitStreamed & (1u << i)))
+        if (!(FExplicitStreamed & (1u << i)) && Bound(i) != before[i])
             ExplicitBound(i) = Bound(i);
     FExplicitStreamed = 0;
 }
@@ -634,6 +638,7 @@ void TControl::KeepStreamedExplicitBounds() noexcept {
 void TControl::ReadState(rtl::TReader* reader) {
     FControlState.Include(csReadingState);
     FExplicitStreamed = 0;
+    const int before[] = {FLeft, FTop, FWidth, FHeight};
     try {
         if (auto* parent = rtl::ObjectCast<TWinControl>(reader->Parent()))
             SetParent(parent);
@@ -643,7 +648,7 @@ void TControl::ReadState(rtl::TReader* reader) {
         throw;
     }
     FControlState.Exclude(csReadingState);
-    KeepStreamedExplicitBounds();
+    KeepStreamedExplicitBounds(before);
     // The anchors keep the distances of the file: the parent, still being
     // read, gives its design size as the size they were laid out against.
     if (FParent && FParent->FScalingFlags.Contains(sfDesignSize)) {

@@ -278,7 +278,7 @@ private:
     void MarginsChanged(rtl::TObject* sender);
     void ConstraintsChanged(rtl::TObject* sender);
     void DoConstrainedResize(int& width, int& height);
-    void KeepStreamedExplicitBounds() noexcept;
+    void KeepStreamedExplicitBounds(const int (&before)[4]) noexcept;
     // Left, top, width, height by index 0..3, and their explicit values.
     [[nodiscard]] int Bound(int index) const noexcept;
     [[nodiscard]] int& ExplicitBound(int index) noexcept;
@@ -299,7 +299,7 @@ private:
     int FExplicitWidth = 0;
     int FExplicitHeight = 0;
     // Which explicit bounds the stream held (bit i: the i-th of left, top,
-    // width, height); the others follow the bounds read.
+    // width, height); the others follow the bounds the stream changed.
     std::uint8_t FExplicitStreamed = 0;
     TAlign FAlign = alNone;
     TAnchors FAnchors = AnchorsTopLeft;

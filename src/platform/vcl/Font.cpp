@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Published.h"
 #include "platform/vcl/Charsets.h"
+#include "platform/vcl/Colors.h"
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ RTL_IMPLEMENT_CLASS(TFont)
 
 RTL_PUBLISHED(TFont) {
     Property(u"Charset", &TFont::Charset, &TFont::SetCharset).Type(CharsetTypeInfo());
-    Property(u"Color", &TFont::Color, &TFont::SetColor);
+    Property(u"Color", &TFont::Color, &TFont::SetColor).Type(ColorTypeInfo());
     Property(u"Height", &TFont::Height, &TFont::SetHeight);
     Property(u"Name", &TFont::Name, &TFont::SetName);
     Property(u"Orientation", &TFont::Orientation, &TFont::SetOrientation).Default(0);

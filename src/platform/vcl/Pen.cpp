@@ -9,7 +9,7 @@ namespace vcl {
 RTL_IMPLEMENT_CLASS(TPen)
 
 RTL_PUBLISHED(TPen) {
-    Property(u"Color", &TPen::Color, &TPen::SetColor).Default(clBlack);
+    Property(u"Color", &TPen::Color, &TPen::SetColor).Type(ColorTypeInfo()).Default(clBlack);
     Property(u"Mode", &TPen::Mode, &TPen::SetMode).Default(pmCopy);
     Property(u"Style", &TPen::Style, &TPen::SetStyle).Default(psSolid);
     Property(u"Width", &TPen::Width, &TPen::SetWidth).Default(1);

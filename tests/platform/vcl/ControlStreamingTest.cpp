@@ -10,10 +10,16 @@
 #include "platform/rtl/Published.h"
 #include "platform/rtl/StringStream.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/vcl/Brush.h"
+#include "platform/vcl/Charsets.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Cursors.h"
 #include "platform/vcl/CustomPanel.h"
+#include "platform/vcl/Font.h"
 #include "platform/vcl/GraphicControl.h"
+#include "platform/vcl/Pen.h"
 #include "platform/vcl/ScrollingWinControl.h"
+#include "platform/vcl/Shape.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
 
@@ -58,6 +64,7 @@ public:
     TPanel* Panel1 = nullptr;
     TProbe* Probe1 = nullptr;
     TProbe* Probe2 = nullptr;
+    TShape* Shape1 = nullptr;
     // "name field" for every insertion: the name and whether the field of
     // that name already pointed at the component.
     std::vector<std::string> Inserted;
@@ -69,7 +76,9 @@ protected:
         if (operation == rtl::opInsert)
             Inserted.push_back(
                 rtl::StringToUtf8(component->Name()) +
-                (component == Panel1 || component == Probe1 || component == Probe2 ? " field" : ""));
+                (component == Panel1 || component == Probe1 || component == Probe2 || component == Shape1
+                     ? " field"
+                     : ""));
     }
 };
 RTL_IMPLEMENT_CLASS(TSheet)
@@ -77,6 +86,7 @@ RTL_PUBLISHED(TSheet) {
     Field(u"Panel1", &TSheet::Panel1);
     Field(u"Probe1", &TSheet::Probe1);
     Field(u"Probe2", &TSheet::Probe2);
+    Field(u"Shape1", &TSheet::Shape1);
 }
 
 std::string ToText(rtl::TMemoryStream& binary) {
@@ -236,6 +246,85 @@ TEST_F(ControlStreamingTest, AFormsTextHeightIsReadAndIgnoredOtherControlsHaveNo
     } catch (const rtl::EReadError& e) {
         EXPECT_EQ(e.Message(), u"Error reading Panel1.TextHeight: Property TextHeight does not exist");
     }
+}
+
+namespace names {
+bool (*SavedIdentToColor)(rtl::StringView, std::int32_t&) = nullptr;
+bool (*SavedColorToIdent)(std::int32_t, rtl::String&) = nullptr;
+constexpr TColor Accent = 0x336699;
+// A skin's colour name, added the way the skin library adds its names.
+bool IdentToColorWithAccent(rtl::StringView ident, std::int32_t& color) {
+    if (rtl::SameText(ident, u"clAccent")) {
+        color = Accent;
+        return true;
+    }
+    return SavedIdentToColor(ident, color);
+}
+bool ColorToIdentWithAccent(std::int32_t color, rtl::String& ident) {
+    if (color == Accent) {
+        ident = u"clAccent";
+        return true;
+    }
+    return SavedColorToIdent(color, ident);
+}
+} // namespace names
+
+TEST_F(ControlStreamingTest, ColoursCursorsAndCharsetsAreWrittenAndReadByName) {
+    TSheet* sheet = NewSheet();
+    sheet->SetName(u"Sheet");
+    auto* panel = new TPanel(sheet);
+    panel->SetName(u"Panel1");
+    panel->SetParent(sheet);
+    panel->SetColor(clWhite);
+    panel->Font()->SetColor(clRed);
+    panel->Font()->SetCharset(204); // RUSSIAN_CHARSET
+    panel->SetCursor(crHandPoint);
+    auto* shape = new TShape(sheet);
+    shape->SetName(u"Shape1");
+    shape->SetParent(sheet);
+    shape->Brush()->SetColor(clSkyBlue);
+    shape->Pen()->SetColor(clNone);
+    auto* probe = new TProbe(sheet);
+    probe->SetName(u"Probe1");
+    probe->SetParent(sheet);
+    probe->SetColor(0x123456);
+
+    rtl::TMemoryStream binary;
+    rtl::WriteComponent(&binary, sheet);
+    std::string text = ToText(binary);
+    const auto has = [&text](const std::string& line) { return text.find(line) != std::string::npos; };
+    for (const char* line :
+         {"    Color = clWhite\n", "    Font.Charset = RUSSIAN_CHARSET\n", "    Font.Color = clRed\n",
+          "    Cursor = crHandPoint\n", "    Brush.Color = clSkyBlue\n", "    Pen.Color = clNone\n",
+          "    Color = 1193046\n"})
+        EXPECT_TRUE(has(line)) << line << text;
+
+    // Names are read without case.
+    for (const char* name : {"clWhite", "clRed", "clSkyBlue", "crHandPoint"})
+        text.replace(text.find(name), std::strlen(name),
+                     rtl::StringToUtf8(rtl::UpperCase(rtl::Utf8ToString(name))));
+    TSheet* copy = ReadSheet(text);
+    ASSERT_TRUE(copy->Panel1 && copy->Shape1 && copy->Probe1);
+    EXPECT_EQ(copy->Panel1->Color(), clWhite);
+    EXPECT_EQ(copy->Panel1->Font()->Color(), clRed);
+    EXPECT_EQ(copy->Panel1->Font()->Charset(), 204);
+    EXPECT_EQ(copy->Panel1->Cursor(), crHandPoint);
+    EXPECT_EQ(copy->Shape1->Brush()->Color(), clSkyBlue);
+    EXPECT_EQ(copy->Shape1->Pen()->Color(), clNone);
+    EXPECT_EQ(copy->Probe1->Color(), 0x123456);
+
+    // A name the colour routines' replacement knows goes both ways too.
+    names::SavedIdentToColor = IdentToColorSlot.Exchange(&names::IdentToColorWithAccent);
+    names::SavedColorToIdent = ColorToIdentSlot.Exchange(&names::ColorToIdentWithAccent);
+    TSheet* skinned =
+        ReadSheet("object Sheet: TSheet\n  object Probe1: TProbe\n    Color = clAccent\n  end\nend\n");
+    const TColor read = skinned->Probe1 ? skinned->Probe1->Color() : clNone;
+    rtl::TMemoryStream again;
+    rtl::WriteComponent(&again, skinned);
+    IdentToColorSlot.Exchange(names::SavedIdentToColor);
+    ColorToIdentSlot.Exchange(names::SavedColorToIdent);
+    EXPECT_EQ(read, names::Accent);
+    EXPECT_NE(ToText(again).find("    Color = clAccent\n"), std::string::npos);
 }
 
 } // namespace
