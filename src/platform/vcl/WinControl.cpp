@@ -188,6 +188,12 @@ win::LRESULT TWinControl::InitWndProc(win::HWND hwnd, win::UINT msg, win::WPARAM
     }
     if (!control)
         return win::DefWindowProcW(hwnd, msg, wParam, lParam);
+    // Once Free began, the descendants' parts of the object may be gone
+    // while the window still lives (it goes in ~TWinControl): the window's
+    // messages are the default window procedure's from then on.
+    if (control->ComponentState().Contains(rtl::csDestroying))
+        return win::CallWindowProcW(control->FDefWndProc ? control->FDefWndProc : &win::DefWindowProcW, hwnd,
+                                    msg, wParam, lParam);
     TMessage message{msg, wParam, lParam, 0};
     control->MainWndProc(message);
     return message.Result;

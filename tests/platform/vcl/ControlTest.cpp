@@ -456,5 +456,125 @@ TEST_F(ControlTest, BadUsageFailsCleanly) {
     EXPECT_NO_THROW(win::SendMessageW(raising->Handle(), win::WM_USER, 0, 0));
 }
 
+TEST_F(ControlTest, MessagesToAControlBeingDestroyedAreLeftToTheSystem) {
+    // Bad usage: a descendant's destructor drives the window it still has
+    // after freeing what its handlers use.
+    struct TDying : TPanel {
+        using TPanel::TPanel;
+        std::vector<int>* Items = new std::vector<int>{1, 2};
+        std::vector<win::LRESULT>* Results = nullptr;
+        ~TDying() override {
+            delete Items;
+            const win::HWND window = WindowHandle();
+            Results->push_back(win::SendMessageW(window, win::WM_USER, 0, 0));
+            win::InvalidateRect(window, nullptr, 1);
+            win::UpdateWindow(window);
+            Results->push_back(win::SendMessageW(window, win::WM_MOUSEMOVE, 0, PackPoint(2, 2)));
+        }
+        void WndProc(rtl::TMessage& message) override {
+            if (message.Msg != win::WM_USER && message.Msg != win::WM_PAINT &&
+                message.Msg != win::WM_MOUSEMOVE) {
+                TPanel::WndProc(message);
+                return;
+            }
+            message.Result = static_cast<win::LRESULT>(Items->size());
+            if (message.Msg == win::WM_PAINT)
+                win::ValidateRect(WindowHandle(), nullptr);
+        }
+    };
+    std::vector<win::LRESULT> results;
+    auto* dying = new TDying(FRoot);
+    dying->Results = &results;
+    dying->SetParent(FRoot);
+    ASSERT_TRUE(dying->Showing());
+    dying->Free();
+    EXPECT_EQ(results, (std::vector<win::LRESULT>{0, 0})) << "the default window procedure answered";
+    EXPECT_EQ(FRoot->ControlCount(), 0);
+}
+
+// Records the points its mouse handlers receive.
+class TMousePanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    std::vector<std::string> Seen;
+
+protected:
+    void MouseMove(TShiftState shift, int x, int y) override {
+        Seen.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+        TPanel::MouseMove(shift, x, y);
+    }
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+        Seen.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+        TPanel::MouseDown(button, shift, x, y);
+    }
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override {
+        Seen.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+        TPanel::MouseUp(button, shift, x, y);
+    }
+};
+
+void PumpMessages() {
+    win::MSG msg{};
+    while (win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+        win::TranslateMessage(&msg);
+        win::DispatchMessageW(&msg);
+    }
+}
+
+// Message coordinates are 16-bit and signed: a control wider or taller than
+// 32768 takes moves and presses from the cursor position instead; releases
+// keep the message's point.
+TEST_F(ControlTest, FarPointsOfHugeControlsComeFromTheCursor) {
+    struct TRow {
+        const char* Name;
+        int Width;
+        win::UINT Msg;
+        int MessageX; // as the message carries it
+        int CursorX;
+        std::string Expected;
+    };
+    const TRow rows[] = {
+        {"move beyond 32767", 40000, win::WM_MOUSEMOVE, 35000, 35000, "move 35000,5"},
+        {"press beyond 32767", 40000, win::WM_LBUTTONDOWN, 35000, 35000, "down 35000,5"},
+        {"release keeps the message's point", 40000, win::WM_LBUTTONUP, 35000, 35000, "up -30536,5"},
+        {"a control 32768 wide uses the message", 32768, win::WM_MOUSEMOVE, 100, 200, "move 100,5"},
+        {"one pixel more uses the cursor", 32769, win::WM_MOUSEMOVE, 100, 200, "move 200,5"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        auto* wide = new TMousePanel(FRoot);
+        wide->SetParent(FRoot);
+        wide->SetBounds(0, 0, row.Width, 50);
+        const TPoint origin = wide->ClientOrigin();
+        win::SetCursorPos(origin.x + row.CursorX, origin.y + 5);
+        PumpMessages();
+        wide->Seen.clear();
+        win::SendMessageW(wide->Handle(), row.Msg, row.Msg == win::WM_LBUTTONDOWN ? win::MK_LBUTTON : 0,
+                          PackPoint(row.MessageX, 5));
+        EXPECT_EQ(wide->Seen, (std::vector<std::string>{row.Expected}));
+        wide->Free();
+    }
+}
+
+// The window asks to hear when the pointer leaves it (TrackMouseEvent) and
+// turns that into CM_MOUSELEAVE.
+TEST_F(ControlTest, LeavingTheWindowWithThePointerSendsMouseLeave) {
+    const win::HWND window = FRoot->Handle();
+    PumpMessages();
+    FLog.clear();
+    win::HeadlessDisplay().InjectMouseMove(50, 50);
+    PumpMessages();
+    EXPECT_EQ(FLog, (TLog{"Root CM_MOUSEENTER"}));
+    win::TRACKMOUSEEVENT query{sizeof(query), win::TME_QUERY, nullptr, 0};
+    ASSERT_TRUE(win::TrackMouseEvent(&query));
+    EXPECT_EQ(query.hwndTrack, window);
+    EXPECT_TRUE(query.dwFlags & win::TME_LEAVE);
+
+    FLog.clear();
+    win::HeadlessDisplay().InjectMouseMove(350, 250); // over the host, outside the tree
+    PumpMessages();
+    EXPECT_EQ(FLog, (TLog{"Root CM_MOUSELEAVE"}));
+}
+
 } // namespace
 } // namespace vcl
