@@ -10,6 +10,7 @@
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/GraphicControl.h"
+#include "platform/vcl/HostWindow.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Picture.h"
@@ -166,12 +167,7 @@ class ControlSlotExchange : public testing::Test {
 protected:
     void SetUp() override {
         win::ResetWindowManager();
-        win::WNDCLASSW wc{};
-        wc.lpfnWndProc = &win::DefWindowProcW;
-        wc.lpszClassName = u"SlotHost";
-        win::RegisterClassW(&wc);
-        FHost = win::CreateWindowExW(0, u"SlotHost", u"", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 300, 200,
-                                     nullptr, nullptr, nullptr, nullptr);
+        FHost = testing_host::CreateHostWindow(300, 200);
         FRoot = new TPanel(nullptr);
         FRoot->SetBounds(0, 0, 300, 200);
         FRoot->SetParentWindow(FHost);

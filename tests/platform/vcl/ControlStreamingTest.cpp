@@ -17,6 +17,7 @@
 #include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/GraphicControl.h"
+#include "platform/vcl/HostWindow.h"
 #include "platform/vcl/Pen.h"
 #include "platform/vcl/ScrollingWinControl.h"
 #include "platform/vcl/Shape.h"
@@ -107,12 +108,7 @@ class ControlStreamingTest : public testing::Test {
 protected:
     void SetUp() override {
         win::ResetWindowManager();
-        win::WNDCLASSW wc{};
-        wc.lpfnWndProc = &win::DefWindowProcW;
-        wc.lpszClassName = u"StreamingHost";
-        win::RegisterClassW(&wc);
-        FHost = win::CreateWindowExW(0, u"StreamingHost", u"host", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 800,
-                                     600, nullptr, nullptr, nullptr, nullptr);
+        FHost = testing_host::CreateHostWindow(800, 600);
     }
     void TearDown() override {
         for (TSheet* sheet : FSheets)

@@ -6,6 +6,7 @@
 #include "platform/vcl/ControlCanvas.h"
 #include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/GraphicControl.h"
+#include "platform/vcl/HostWindow.h"
 #include "platform/vcl/Margins.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/ScrollingWinControl.h"
@@ -118,12 +119,7 @@ class ControlTest : public testing::Test {
 protected:
     void SetUp() override {
         win::ResetWindowManager();
-        win::WNDCLASSW wc{};
-        wc.lpfnWndProc = &win::DefWindowProcW;
-        wc.lpszClassName = u"ControlTestHost";
-        win::RegisterClassW(&wc);
-        FHost = win::CreateWindowExW(0, u"ControlTestHost", u"host", win::WS_POPUP | win::WS_VISIBLE, 0, 0,
-                                     400, 300, nullptr, nullptr, nullptr, nullptr);
+        FHost = testing_host::CreateHostWindow(400, 300);
         FRoot = new TLoggedPanel(nullptr, u"Root", FLog);
         FRoot->SetBounds(0, 0, 200, 100);
         FRoot->SetParentWindow(FHost);
