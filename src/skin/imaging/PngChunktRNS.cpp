@@ -127,6 +127,15 @@ void TChunktRNS::SetTransparentColor(vcl::TColor Value) {
     std::memcpy(fData.data(), PaletteValues.data(), fDataSize);
 }
 
+void TChunktRNS::SetPaletteAlpha(int Count, std::uint8_t Value) {
+    const int count = std::clamp(Count, 0, 256);
+    PaletteValues.fill(255);
+    std::fill_n(PaletteValues.begin(), count, Value);
+    ResizeData(static_cast<std::uint32_t>(count));
+    std::memcpy(fData.data(), PaletteValues.data(), fDataSize);
+    UpdateBitTransparency();
+}
+
 bool TChunktRNS::SaveToStream(rtl::TStream* Stream) {
     std::memcpy(fData.data(), PaletteValues.data(), std::min<std::uint32_t>(fDataSize, 256));
     // A 2-bit grey key is written for the 4-bit samples the image data gets.

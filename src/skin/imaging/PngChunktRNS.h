@@ -25,6 +25,8 @@ public:
     [[nodiscard]] vcl::TColor TransparentColor() const;
     // Takes an already resolved colour.
     void SetTransparentColor(vcl::TColor Value);
+    // Palette images: the first Count entries (at most 256) get alpha Value.
+    void SetPaletteAlpha(int Count, std::uint8_t Value);
 
     std::array<std::uint8_t, 256> PaletteValues{};
 

@@ -6,6 +6,7 @@
 #include "platform/vcl/Brush.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Icon.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/LastError.h"
 #include "skin/imaging/PngChunkIDAT.h"
@@ -471,9 +472,12 @@ void TPngImage::Assign(rtl::TPersistent* Source) {
                      bitmap->Palette(), bitmap->AlphaFormat(), 0);
     } else if (auto* rdg = rtl::ObjectCast<TRdGraphic>(Source); rdg && rdg->AssignToPng(this)) {
         Changed(this);
+    } else if (auto* icon = rtl::ObjectCast<vcl::TIcon>(Source)) {
+        if (!AssignIcon(icon->Handle(), true, nullptr)) {
+            ClearChunks();
+            Changed(this);
+        }
     } else if (auto* graphic = rtl::ObjectCast<vcl::TGraphic>(Source)) {
-        // FIXME: icons are to be read with AssignIcon; until then they come
-        // through a bitmap like any other graphic.
         vcl::TBitmap bitmap;
         bitmap.Assign(graphic);
         Assign(&bitmap);

@@ -139,6 +139,57 @@ public:
     // pamDefined. With Invert0To255 a pixel of alpha 0 becomes opaque with
     // its colour kept: what GDI drew without alpha.
     void UnPreMultiplyAlpha(bool Invert0To255);
+    // --- copying pixels
+    // Replaces pixels (colour and alpha, no blending) by SrcPng's; the image
+    // takes SrcPng's alpha mode. Both rectangles are clipped to both images
+    // with the pixel mapping kept. 24-bit and 32-bit storages convert into
+    // each other; other pairs go through 32-bit colour premultiplied as a
+    // draw onto transparent black gives it, and mark the image premultiplied.
+    void CopyBitBlt(TPngImage* SrcPng, int CopyW, int CopyH, int DstX, int DstY, int SrcX, int SrcY);
+    // The same from raw DIB memory described by SrcInfo (bottom-up when its
+    // height is positive); the alpha mode stays unless 24-bit pixels
+    // become 32-bit ones with alpha 255 (then premultiplied).
+    void CopyBitBlt(const void* SrcMem, const TMaxBitmapInfo& SrcInfo, int CopyW, int CopyH, int DstX,
+                    int DstY, int SrcX, int SrcY);
+    // Replaces the destination rectangle by the scaled source rectangle (the
+    // source drawn onto transparent black); the image is premultiplied after.
+    void CopyStretchBlt(TPngImage* SrcPng, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh);
+    // 8-, 24- and 32-bit storages: every pixel of rct (right and bottom
+    // exclusive, clamped to the image) becomes the low byte, the low three
+    // bytes or all of dat; an alpha plane takes dat's top byte.
+    void FillRect(const vcl::TRect& rct, std::uint32_t dat);
+
+    // --- transforms
+    // Converts to 32 bits first; rotations change the size.
+    void TurnDirection(TPngTurnAngle Angle);
+    // Every pixel gets its grey value; alpha and transparency stay. Images
+    // below 24 bits become 32-bit premultiplied first.
+    void GrayscaleRGB();
+    // 32-bit BGRA storage (colour type 6). Straight alpha stays straight;
+    // images without their own alpha become premultiplied. False without a header.
+    bool ConvertTo32Bit();
+    // 32-bit storage with an alpha plane: the plane takes the fourth bytes.
+    void UpdateAlphaScanline();
+    // Every pixel gets alpha newAlpha: grey and RGB images gain an alpha
+    // plane, palette images a tRNS chunk.
+    void CreateAlpha(std::uint8_t newAlpha);
+    // Drops tRNS, or the alpha of colour types 4 and 6 (to types 0 and 2).
+    void RemoveTransparency();
+    // Black becomes the transparent colour (after RemoveTransparency for 4 and 6).
+    void CreateTransparency();
+    // Radius passes of the in-place 3 x 3 filter over the area of DstW x DstH
+    // from the top-left corner (0: the full side); DstX and DstY are unused.
+    // The radius is capped at MaxBlurRadius and the area at the image.
+    void GaussBlur(int Radius, int DstW, int DstH, int DstX, int DstY);
+    static constexpr int MaxBlurRadius = 64;
+    // Kept for callers; it does nothing.
+    void UsmSharpen(int Amount, int Radius, int Threshold);
+    // Reads an icon: IconSize (when given) receives its size. AssignNew makes
+    // the image a blank 32-bit image of the icon's size, else the icon is
+    // drawn into the converted image at (0, 0). False for a handle that is
+    // not an icon.
+    bool AssignIcon(win::HICON Handle, bool AssignNew, vcl::TPoint* IconSize);
+
     // Empties the image, then builds an image of zero pixels (see CreateBlank).
     void MakeBlank(std::uint8_t ColorType, std::uint8_t Bitdepth, int cx, int cy, bool NeedDC, bool NeedIf32);
     // A blank image; on the main thread with UseCache, one of the eight

@@ -4,34 +4,12 @@
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngImageDataList.h"
+#include "skin/imaging/PngImageStore_p.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace skin {
-
-namespace {
-
-// Copies width pixels of bitCount bits from column sx of src to column dx of dst.
-void CopyPixels(std::uint8_t* dst, int dx, const std::uint8_t* src, int sx, int width, int bitCount) {
-    if (bitCount >= 8) {
-        const int bytes = bitCount / 8;
-        std::memcpy(dst + std::size_t(dx) * bytes, src + std::size_t(sx) * bytes, std::size_t(width) * bytes);
-        return;
-    }
-    const int perByte = 8 / bitCount;
-    const unsigned mask = (1u << bitCount) - 1;
-    for (int i = 0; i < width; ++i) {
-        const int from = sx + i;
-        const int to = dx + i;
-        const unsigned v = (src[from / perByte] >> (8 - bitCount * (from % perByte + 1))) & mask;
-        const int shift = 8 - bitCount * (to % perByte + 1);
-        std::uint8_t& b = dst[to / perByte];
-        b = static_cast<std::uint8_t>((b & ~(mask << shift)) | (v << shift));
-    }
-}
-
-} // namespace
 
 void TPngImage::Resize(int CX, int CY, std::uint8_t newAlpha, bool forceMemImage, int offX, int offY) {
     if (CX < 0 || CY < 0)
@@ -64,15 +42,15 @@ void TPngImage::Resize(int CX, int CY, std::uint8_t newAlpha, bool forceMemImage
     if (header->ImageData && old.ImageData && x1 > x0) {
         for (int y = std::max(0, -offY); y < CY && y + offY < static_cast<int>(old.Height); ++y) {
             const std::size_t sy = std::size_t(y + offY);
-            CopyPixels(header->ImageData + std::size_t(y) * FBytesPerRow, x0,
-                       old.ImageData + sy * std::size_t(old.BytesPerRow), x0 + offX, x1 - x0, bitCount);
+            CopyPackedPixels(header->ImageData + std::size_t(y) * FBytesPerRow, x0,
+                             old.ImageData + sy * std::size_t(old.BytesPerRow), x0 + offX, x1 - x0, bitCount);
             if (header->ImageAlpha && old.ImageAlpha)
                 std::memcpy(header->ImageAlpha + std::size_t(y) * CX + x0,
                             old.ImageAlpha + sy * old.Width + x0 + offX, std::size_t(x1 - x0));
             if (header->ExtraImageData && old.ExtraImageData)
-                CopyPixels(header->ExtraImageData + std::size_t(y) * FBytesPerRow, x0,
-                           old.ExtraImageData + sy * std::size_t(old.BytesPerRow), x0 + offX, x1 - x0,
-                           bitCount);
+                CopyPackedPixels(header->ExtraImageData + std::size_t(y) * FBytesPerRow, x0,
+                                 old.ExtraImageData + sy * std::size_t(old.BytesPerRow), x0 + offX, x1 - x0,
+                                 bitCount);
         }
     }
     header->ReleaseStore(old);

@@ -18,27 +18,6 @@ namespace skin::pngtest {
 
 namespace {
 
-using TPixels = std::vector<std::uint32_t>;
-
-// A 32-bit RGBA image holding pixels (0xAARRGGBB, rows top-down).
-TPngPtr Bgra(int w, int h, const TPixels& pixels, TPngAlphaMode mode = pamDefined, bool needDC = false) {
-    TPngPtr image(TPngImage::CreateBlank(COLOR_RGBALPHA, 8, w, h, needDC, false, true));
-    for (int y = 0; y < h; ++y)
-        std::copy_n(pixels.begin() + std::ptrdiff_t(y) * w, w,
-                    static_cast<std::uint32_t*>(image->Scanline(y)));
-    image->AlphaMode = mode;
-    return image;
-}
-
-TPixels PixelsOf(TPngImage* image) {
-    TPixels out;
-    for (int y = 0; y < image->Height(); ++y) {
-        const auto* row = static_cast<const std::uint32_t*>(image->Scanline(y));
-        out.insert(out.end(), row, row + image->Width());
-    }
-    return out;
-}
-
 // Four pixels of varied alpha; the last has colour above alpha, as GDI
 // leaves in draw buffers.
 const TPixels SourcePixels = {0xFF204060u, 0x80402010u, 0x00FFFFFFu, 0x10F0F0F0u};
@@ -145,18 +124,6 @@ TEST(PngImageDrawTest, DefaultFilterIsTheImages) {
     TPngPtr dst = Bgra(4, 2, TPixels(8, 0));
     src->DrawRect(static_cast<win::HDC>(nullptr), 0, 0, 4, 2, 0, 0, 2, 2, 255, false, psfDefault, dst.get());
     EXPECT_EQ(BlueRow(dst.get()), (std::vector<int>{0, 25, 50, 75}));
-}
-
-// A palette image of one row, entries 0..3 blue 0, 100, 200, 255 (entry 0
-// half transparent).
-TPngPtr PaletteRow() {
-    return LoadPng(TPngBuilder()
-                       .Ihdr(4, 1, 8, 3)
-                       .Chunk("PLTE", {0, 0, 0, 0, 0, 100, 0, 0, 200, 0, 0, 255})
-                       .Chunk("tRNS", {128})
-                       .Idat({0, 0, 1, 2, 3})
-                       .Iend()
-                       .Bytes());
 }
 
 TEST(PngImageDrawTest, PaletteImagesSampleNearestWithTheRoundedMapWhenSmoothing) {

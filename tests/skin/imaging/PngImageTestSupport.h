@@ -7,10 +7,12 @@
 #include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/StringUtils.h"
 #include "skin/imaging/PngChunk.h"
+#include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngList.h"
 #include "skin/imaging/PngStrictMode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -172,6 +174,48 @@ inline TBytes Grey8Png(const std::vector<TBytes>& rows) {
 // A 2 x 1 RGB image: the smallest image the chunk tests build on.
 inline TBytes SmallRgbPng() {
     return TPngBuilder().Ihdr(2, 1, 8, 2).Idat({0, 10, 20, 30, 40, 50, 60}).Iend().Bytes();
+}
+
+using TPixels = std::vector<std::uint32_t>;
+
+// A 32-bit RGBA image holding pixels (0xAARRGGBB, rows top-down).
+inline TPngPtr Bgra(int w, int h, const TPixels& pixels, TPngAlphaMode mode = pamDefined,
+                    bool needDC = false) {
+    TPngPtr image(TPngImage::CreateBlank(COLOR_RGBALPHA, 8, w, h, needDC, false, true));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(pixels.begin() + std::ptrdiff_t(y) * w, w,
+                    static_cast<std::uint32_t*>(image->Scanline(y)));
+    image->AlphaMode = mode;
+    return image;
+}
+
+// The pixels of a 32-bit image, or of a 24-bit one with its alpha plane
+// (255 without one), as 0xAARRGGBB.
+inline TPixels PixelsOf(TPngImage* image) {
+    TPixels out;
+    const int bytes = image->Header()->BitCount() / 8;
+    for (int y = 0; y < image->Height(); ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(image->Scanline(y));
+        const std::uint8_t* alpha = image->AlphaScanline(y);
+        for (int x = 0; x < image->Width(); ++x) {
+            const std::uint8_t* p = row + std::size_t(x) * bytes;
+            const std::uint32_t a = bytes == 4 ? p[3] : (alpha ? alpha[x] : 255);
+            out.push_back(a << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+        }
+    }
+    return out;
+}
+
+// A palette image of one row, entries 0..3 blue 0, 100, 200, 255 (entry 0
+// half transparent).
+inline TPngPtr PaletteRow() {
+    return LoadPng(TPngBuilder()
+                       .Ihdr(4, 1, 8, 3)
+                       .Chunk("PLTE", {0, 0, 0, 0, 0, 100, 0, 0, 200, 0, 0, 255})
+                       .Chunk("tRNS", {128})
+                       .Idat({0, 0, 1, 2, 3})
+                       .Iend()
+                       .Bytes());
 }
 
 // Runs action and expects exception E whose message is "2.671 " + text.
