@@ -76,6 +76,11 @@ TPngDrawSampler::TPngDrawSampler(TPngDrawSource& Source, const TDrawPlacement& P
             FColumns.push_back({clamp(sx), clamp(sx + 1), static_cast<int>((pos >> 8) & (WeightOne - 1))});
             break;
         }
+        case TDrawSampling::dsTile: {
+            const int sx = clamp(p.SrcX + off % p.SrcW);
+            FColumns.push_back({sx, sx, 0});
+            break;
+        }
         case TDrawSampling::dsAreaAverage: {
             const std::int64_t first = p.SrcX + MulDivRound(off, p.SrcW, p.DstW);
             const std::int64_t end =
@@ -89,6 +94,12 @@ TPngDrawSampler::TPngDrawSampler(TPngDrawSource& Source, const TDrawPlacement& P
     FOut.resize(FColumns.size());
     if (Sampling == TDrawSampling::dsAreaAverage)
         FSums.resize(FColumns.size() * 4);
+    constexpr std::size_t TileCacheLimit = std::size_t{1} << 20; // pixels
+    const auto tileRows = static_cast<std::size_t>(box.bottom - box.top);
+    if (Sampling == TDrawSampling::dsTile && tileRows * FColumns.size() <= TileCacheLimit) {
+        FTileRows.resize(tileRows * FColumns.size());
+        FTileRowReady.assign(tileRows, false);
+    }
 }
 
 TPngDrawSampler::TSpan TPngDrawSampler::RowSpan(int y) const {
@@ -102,6 +113,10 @@ TPngDrawSampler::TSpan TPngDrawSampler::RowSpan(int y) const {
     case TDrawSampling::dsNearest:
     case TDrawSampling::dsNearestRounded: {
         const int sy = clamp(p.SrcY + off * p.SrcH / p.DstH);
+        return {sy, sy, 0};
+    }
+    case TDrawSampling::dsTile: {
+        const int sy = clamp(p.SrcY + off % p.SrcH);
         return {sy, sy, 0};
     }
     case TDrawSampling::dsBilinear: {
@@ -130,8 +145,27 @@ const std::uint32_t* TPngDrawSampler::Row(int y) {
     case TDrawSampling::dsAreaAverage:
         AreaAverageRow(y);
         break;
+    case TDrawSampling::dsTile:
+        return TileRow(y);
     }
     return FOut.data();
+}
+
+const std::uint32_t* TPngDrawSampler::TileRow(int y) {
+    if (FTileRows.empty()) {
+        NearestRow(y);
+        return FOut.data();
+    }
+    const int sy = RowSpan(y).First;
+    const auto slot = static_cast<std::size_t>(sy - FSource.Box().top);
+    std::uint32_t* row = FTileRows.data() + slot * FColumns.size();
+    if (!FTileRowReady[slot]) {
+        const std::uint32_t* src = FSource.Row(sy);
+        for (std::size_t i = 0; i < FColumns.size(); ++i)
+            row[i] = src[FColumns[i].First];
+        FTileRowReady[slot] = true;
+    }
+    return row;
 }
 
 void TPngDrawSampler::NearestRow(int y) {

@@ -8,7 +8,9 @@
 //   bilinear - the 2 x 2 neighbourhood at a 15-bit fixed-point position
 //             (step = ((SrcW - 1 when enlarging, else SrcW) shl 15) div
 //             DstW), weighted by the top 7 bits of the fraction;
-//   area average - the mean of the source block that maps onto the pixel.
+//   area average - the mean of the source block that maps onto the pixel;
+//   tile     - unscaled, the source repeated from the destination's
+//             top-left corner: column x takes SrcX + (x - DstX) mod SrcW.
 // Every source read is clamped to the source box (the source rectangle
 // within the image), so pieces of a nine-slice never bleed into their
 // neighbours and nothing outside the image is read.
@@ -26,7 +28,7 @@ struct TDrawPlacement {
     int DstX, DstY, DstW, DstH, SrcX, SrcY, SrcW, SrcH;
 };
 
-enum class TDrawSampling { dsNearest, dsNearestRounded, dsBilinear, dsAreaAverage };
+enum class TDrawSampling { dsNearest, dsNearestRounded, dsBilinear, dsAreaAverage, dsTile };
 
 class TPngDrawSampler {
 public:
@@ -41,6 +43,7 @@ private:
     void NearestRow(int y);
     void BilinearRow(int y);
     void AreaAverageRow(int y);
+    [[nodiscard]] const std::uint32_t* TileRow(int y);
     // The source row or rows for destination row y: [First, Last].
     struct TSpan {
         int First, Last, Weight;
@@ -57,6 +60,10 @@ private:
     std::int64_t FStepY = 0;
     std::vector<std::uint32_t> FOut;
     std::vector<std::uint64_t> FSums;
+    // Tiling repeats rows: each source row is gathered once (when the rows
+    // of one tile fit in a few megabytes).
+    std::vector<std::uint32_t> FTileRows;
+    std::vector<bool> FTileRowReady;
 };
 
 // The columns (or rows) of a destination span of length dstLength whose

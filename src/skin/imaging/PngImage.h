@@ -74,6 +74,12 @@ public:
                   TPngImage* DstPng) override;
     void DrawRect(win::HDC DstDC, int DstX, int DstY, int DstW, int DstH, int SrcX, int SrcY, int SrcW,
                   int SrcH, std::uint8_t Alpha, bool Gray, TPngSmoothFilter Smooth, TPngImage* DstPng);
+    // DrawRect of the source rectangle repeated unscaled over the
+    // destination rectangle from its top-left corner, the last column and
+    // row showing the piece's leading part: one composite pass, however
+    // small the piece. Only the part of the source inside the image repeats.
+    void DrawTiled(win::HDC DstDC, int DstX, int DstY, int DstW, int DstH, int SrcX, int SrcY, int SrcW,
+                   int SrcH, std::uint8_t Alpha, bool Gray, TPngImage* DstPng);
 
     // --- properties
     // Raises EPNGHeaderNotPresent when there is none.
@@ -237,6 +243,8 @@ private:
     friend class TPngImageCanvas;
     friend class TChunktEXt;
 
+    struct TDrawPlan;
+    void DrawPlanned(win::HDC DstDC, const TDrawPlan& Plan, TPngImage* DstPng);
     void RestoreSavedDC();
     [[nodiscard]] win::HDC CanvasDC() const noexcept;
     void EnsureRdPngChunk();

@@ -82,6 +82,12 @@ void Composite(TPngDrawSource& source, const TDrawPlacement& p, TDrawSampling sa
     }
 }
 
+TDrawStyle DrawStyleOf(std::uint8_t alpha, bool gray, TPngAlphaMode mode) {
+    return {alpha, gray,
+            mode == pamPremultiplied ? pixel::TSourceAlpha::saPremultiplied
+                                     : pixel::TSourceAlpha::saStraight};
+}
+
 bool Intersect(vcl::TRect& out, const vcl::TRect& a, const vcl::TRect& b) {
     return win::IntersectRect(&out, &a, &b) != 0;
 }
@@ -149,6 +155,16 @@ void TPngImage::DrawRect(vcl::TCanvas* DstCanvas, int DstX, int DstY, int DstW, 
         DstCanvas->Changed();
 }
 
+// What one draw does: the placement, the source box within the image, the
+// destination pixels that show it, and how.
+struct TPngImage::TDrawPlan {
+    TDrawPlacement Placement;
+    vcl::TRect Box;
+    vcl::TRect Drawn;
+    TDrawSampling Sampling;
+    TDrawStyle Style;
+};
+
 void TPngImage::DrawRect(win::HDC DstDC, int DstX, int DstY, int DstW, int DstH, int SrcX, int SrcY, int SrcW,
                          int SrcH, std::uint8_t Alpha, bool Gray, TPngSmoothFilter Smooth,
                          TPngImage* DstPng) {
@@ -171,11 +187,37 @@ void TPngImage::DrawRect(win::HDC DstDC, int DstX, int DstY, int DstW, int DstH,
     const TDrawPlacement placement{DstX, DstY, DstW, DstH, SrcX, SrcY, SrcW, SrcH};
     const TDrawSampling sampling =
         SamplingFor(Smooth == psfDefault ? FSmoothFilter : Smooth, FHeader->BitCount(), placement);
-    const TDrawStyle style{Alpha, Gray,
-                           AlphaMode.load(std::memory_order_acquire) == pamPremultiplied
-                               ? pixel::TSourceAlpha::saPremultiplied
-                               : pixel::TSourceAlpha::saStraight};
-    TPngDrawSource source(this, FHeader, box);
+    DrawPlanned(DstDC,
+                {placement, box, drawn, sampling,
+                 DrawStyleOf(Alpha, Gray, AlphaMode.load(std::memory_order_acquire))},
+                DstPng);
+}
+
+void TPngImage::DrawTiled(win::HDC DstDC, int DstX, int DstY, int DstW, int DstH, int SrcX, int SrcY,
+                          int SrcW, int SrcH, std::uint8_t Alpha, bool Gray, TPngImage* DstPng) {
+    if (Empty() || Alpha == 0 || DstW <= 0 || DstH <= 0 || SrcW <= 0 || SrcH <= 0)
+        return;
+    FHeader->CheckExpand();
+    vcl::TRect box{};
+    if (!FHeader->ImageData ||
+        !Intersect(box, vcl::Rect(SrcX, SrcY, SrcX + SrcW, SrcY + SrcH), vcl::Rect(0, 0, Width(), Height())))
+        return;
+    const TDrawPlacement placement{
+        DstX, DstY, DstW, DstH, box.left, box.top, box.right - box.left, box.bottom - box.top};
+    const bool unscaled = placement.SrcW == DstW && placement.SrcH == DstH;
+    DrawPlanned(DstDC,
+                {placement, box, vcl::Rect(DstX, DstY, DstX + DstW, DstY + DstH),
+                 unscaled ? TDrawSampling::dsNearest : TDrawSampling::dsTile,
+                 DrawStyleOf(Alpha, Gray, AlphaMode.load(std::memory_order_acquire))},
+                DstPng);
+}
+
+void TPngImage::DrawPlanned(win::HDC DstDC, const TDrawPlan& Plan, TPngImage* DstPng) {
+    const TDrawPlacement& placement = Plan.Placement;
+    const TDrawSampling sampling = Plan.Sampling;
+    const TDrawStyle& style = Plan.Style;
+    const vcl::TRect& drawn = Plan.Drawn;
+    TPngDrawSource source(this, FHeader, Plan.Box);
     vcl::TRect clip{};
     if (DstPng) {
         DstPng->UniquePng();
@@ -186,7 +228,8 @@ void TPngImage::DrawRect(win::HDC DstDC, int DstX, int DstY, int DstW, int DstH,
         Composite(source, placement, sampling, clip, {dst->ImageData, DstPng->FBytesPerRow, 0, 0}, style);
         return;
     }
-    const vcl::TRect wanted = vcl::Rect(DstX, DstY, DstX + DstW, DstY + DstH);
+    const vcl::TRect wanted = vcl::Rect(placement.DstX, placement.DstY, placement.DstX + placement.DstW,
+                                        placement.DstY + placement.DstH);
     vcl::TRect clipBox{};
     if (!DstDC || !win::RectVisible(DstDC, &wanted) || win::GetClipBox(DstDC, &clipBox) == win::ERROR ||
         !Intersect(clip, drawn, clipBox))
