@@ -129,10 +129,11 @@ TPamImage ReadPam(std::span<const std::uint8_t> bytes, const std::string& fileNa
     return TPamHeaderReader(bytes, fileName).Read();
 }
 
-std::string PamHeader(int width, int height, TPamTupleType tupleType) {
+std::string PamHeader(int width, int height, TPamTupleType tupleType, bool premultiplied) {
     return "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) + "\nDEPTH " +
            std::to_string(static_cast<int>(tupleType) + 1) + "\nMAXVAL 255\nTUPLTYPE " +
-           std::string(TupleTypeNames[static_cast<std::size_t>(tupleType)]) + "\nENDHDR\n";
+           std::string(TupleTypeNames[static_cast<std::size_t>(tupleType)]) +
+           (premultiplied && tupleType == pttRgbAlpha ? "_PREMULTIPLIED" : "") + "\nENDHDR\n";
 }
 
 } // namespace rdimg

@@ -27,7 +27,9 @@ struct TPamImage {
 // fileName and what is wrong. Nothing is allocated from the header's values.
 [[nodiscard]] TPamImage ReadPam(std::span<const std::uint8_t> bytes, const std::string& fileName);
 
-// The header of a PAM image; the samples follow it directly.
-[[nodiscard]] std::string PamHeader(int width, int height, TPamTupleType tupleType);
+// The header of a PAM image; the samples follow it directly. Premultiplied
+// RGBA samples are typed RGB_ALPHA_PREMULTIPLIED.
+[[nodiscard]] std::string PamHeader(int width, int height, TPamTupleType tupleType,
+                                    bool premultiplied = false);
 
 } // namespace rdimg

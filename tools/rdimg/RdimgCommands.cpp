@@ -3,6 +3,7 @@
 #include "PamImage.h"
 #include "RdimgError.h"
 #include "RdimgFiles.h"
+#include "RdimgPng.h"
 #include "platform/rtl/BytesStream.h"
 #include "platform/rtl/MemoryStream.h"
 #include "skin/imaging/PngChunkIDAT.h"
@@ -20,46 +21,6 @@ namespace rdimg {
 namespace {
 
 using skin::TPngImage;
-
-struct TPngFree {
-    void operator()(TPngImage* image) const { image->Free(); }
-};
-using TPngPtr = std::unique_ptr<TPngImage, TPngFree>;
-
-// The codec's message on one line.
-std::string MessageOf(const rtl::Exception& e) {
-    std::string text = rtl::StringToUtf8(e.Message());
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
-        text.replace(at, 2, " ");
-    return text;
-}
-
-// Runs work on the image of file path, turning the codec's exceptions into
-// rdimg's errors: a fault of the image itself (reported as problem, with
-// code) or an image too large for memory.
-template <typename F>
-auto WithCodec(const std::string& path, const std::string& problem, TExitCode code, F&& work)
-    -> decltype(work()) {
-    try {
-        return work();
-    } catch (const rtl::EOutOfMemory& e) {
-        throw TRdimgError(ecInternal,
-                          "'" + path + "': the image is too large to hold in memory: " + MessageOf(e));
-    } catch (const rtl::Exception& e) {
-        throw TRdimgError(code, "'" + path + "' " + problem + ": " + MessageOf(e));
-    }
-}
-
-constexpr const char* NotPng = "is not a valid PNG image";
-
-// Loads the file; the pixels stay undecoded until first needed.
-TPngPtr LoadPngFile(rtl::TBytesStream& stream, const std::string& path) {
-    TPngPtr image(new TPngImage);
-    WithCodec(path, NotPng, ecBadInput, [&] { image->LoadFromStream(&stream); });
-    if (!image->HeaderOrNull())
-        throw TRdimgError(ecBadInput, "'" + path + "' " + NotPng + ": it has no header (IHDR chunk)");
-    return image;
-}
 
 const char* ColourTypeName(std::uint8_t colorType) {
     switch (colorType) {
@@ -138,18 +99,6 @@ void FillPngImage(TPngImage* image, const TPamImage& pam) {
             }
         }
     }
-}
-
-std::span<const std::uint8_t> BytesOf(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-void SavePngFile(TPngImage* image, const std::string& path) {
-    rtl::TMemoryStream stream;
-    WithCodec(path, "cannot be written", ecInternal, [&] { image->SaveToStream(&stream); });
-    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(stream.Memory()),
-                                              static_cast<std::size_t>(stream.Size()));
-    WriteWholeFile(path, {bytes});
 }
 
 } // namespace

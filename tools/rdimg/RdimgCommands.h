@@ -1,6 +1,6 @@
 #pragma once
 
-// The four commands of rdimg. Each raises TRdimgError for what goes wrong;
+// The commands of rdimg. Each raises TRdimgError for what goes wrong;
 // stdout carries only the output of `info`.
 
 #include "RdimgOptions.h"
@@ -13,5 +13,15 @@ void RunInfo(const TRdimgOptions& options, std::ostream& out);
 void RunDecode(const TRdimgOptions& options);
 void RunEncode(const TRdimgOptions& options);
 void RunCopy(const TRdimgOptions& options);
+void RunDraw(const TRdimgOptions& options);
+void RunScale(const TRdimgOptions& options);
+void RunResize(const TRdimgOptions& options);
+void RunNine(const TRdimgOptions& options);
+void RunBlur(const TRdimgOptions& options);
+void RunGray(const TRdimgOptions& options);
+void RunTurn(const TRdimgOptions& options);
+void RunPremultiply(const TRdimgOptions& options);
+void RunUnpremultiply(const TRdimgOptions& options);
+void RunSet(const TRdimgOptions& options);
 
 } // namespace rdimg

@@ -6,6 +6,7 @@
 #include "skin/imaging/PngStrictMode.h"
 
 #include <iostream>
+#include <map>
 #include <new>
 
 namespace {
@@ -19,22 +20,26 @@ int Run(const std::vector<std::string>& args) {
     // A damaged checksum or compressed stream is an error here, not the
     // quietly blank picture a running skin would show.
     skin::SetPngStrictChecks(true);
-    switch (options.Command) {
-    case rdimg::cmdInfo:
+    using TRunner = void (*)(const rdimg::TRdimgOptions&);
+    static const std::map<rdimg::TCommand, TRunner> runners = {
+        {rdimg::cmdDecode, rdimg::RunDecode},
+        {rdimg::cmdEncode, rdimg::RunEncode},
+        {rdimg::cmdCopy, rdimg::RunCopy},
+        {rdimg::cmdDraw, rdimg::RunDraw},
+        {rdimg::cmdScale, rdimg::RunScale},
+        {rdimg::cmdResize, rdimg::RunResize},
+        {rdimg::cmdNine, rdimg::RunNine},
+        {rdimg::cmdBlur, rdimg::RunBlur},
+        {rdimg::cmdGray, rdimg::RunGray},
+        {rdimg::cmdTurn, rdimg::RunTurn},
+        {rdimg::cmdPremultiply, rdimg::RunPremultiply},
+        {rdimg::cmdUnpremultiply, rdimg::RunUnpremultiply},
+        {rdimg::cmdSet, rdimg::RunSet},
+    };
+    if (options.Command == rdimg::cmdInfo)
         rdimg::RunInfo(options, std::cout);
-        break;
-    case rdimg::cmdDecode:
-        rdimg::RunDecode(options);
-        break;
-    case rdimg::cmdEncode:
-        rdimg::RunEncode(options);
-        break;
-    case rdimg::cmdCopy:
-        rdimg::RunCopy(options);
-        break;
-    case rdimg::cmdNone:
-        break;
-    }
+    else if (const auto runner = runners.find(options.Command); runner != runners.end())
+        runner->second(options);
     std::cout.flush();
     return std::cout ? rdimg::ecOk : rdimg::ecFile;
 }

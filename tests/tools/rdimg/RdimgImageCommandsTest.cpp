@@ -1,0 +1,322 @@
+// rdimg's commands for skin authors (draw, scale, resize, nine, blur, gray,
+// turn, premultiply, unpremultiply, set): each option's effect on tiny
+// images, read back byte for byte from the PAM output, and the command
+// lines they refuse.
+
+#include "RdimgRun.h"
+#include "skin/imaging/PngImageTestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace rdimg_test {
+namespace {
+
+using namespace skin::pngtest;
+using TSamples = std::vector<int>;
+
+constexpr int ExitUsage = 2;
+constexpr int ExitFile = 3;
+constexpr int ExitBadInput = 4;
+
+// A PNG of colour type 2 (RGB) or 6 (RGBA) from its samples, in the scratch folder.
+std::string WritePng(const std::string& name, int w, int h, std::uint8_t colourType,
+                     const TSamples& samples) {
+    const int depth = colourType == 6 ? 4 : 3;
+    TBytes raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (int i = 0; i < w * depth; ++i)
+            raw.push_back(static_cast<std::uint8_t>(samples[std::size_t(y * w * depth + i)]));
+    }
+    const std::string path = ScratchPath(name);
+    WriteBytes(
+        path, TPngBuilder().Ihdr(std::uint32_t(w), std::uint32_t(h), 8, colourType).Idat(raw).Iend().Bytes());
+    return path;
+}
+
+struct TPam {
+    std::string Header;
+    TSamples Samples;
+};
+
+// The header (up to ENDHDR) and the samples of a PAM file rdimg wrote.
+TPam ReadPamOutput(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = ReadBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t end = text.find("ENDHDR\n");
+    if (end == std::string::npos)
+        return {text, {}};
+    return {text.substr(0, end + 7), TSamples(bytes.begin() + std::ptrdiff_t(end + 7), bytes.end())};
+}
+
+std::string PamHeaderOf(int w, int h, bool premultiplied) {
+    return "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
+           "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA" + (premultiplied ? "_PREMULTIPLIED" : "") +
+           "\nENDHDR\n";
+}
+
+// Runs the command line, which must succeed, and reads its PAM output:
+// the first argument ending in .pam.
+TPam Produce(const std::vector<std::string>& args) {
+    std::filesystem::remove(ScratchPath("out.pam"));
+    const TRdimgRun run = RunRdimg(args);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const auto out =
+        std::find_if(args.begin(), args.end(), [](const std::string& a) { return a.ends_with(".pam"); });
+    return out == args.end() ? TPam{} : ReadPamOutput(*out);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(RdimgDraw, EachOptionAsTheProgramDraws) {
+    // DST: white, white. SRC: red 128 at alpha 128 (straight in the file).
+    const std::string dst = WritePng("draw-dst.png", 2, 1, 2, {255, 255, 255, 255, 255, 255});
+    const std::string src = WritePng("draw-src.png", 1, 1, 6, {128, 0, 0, 128});
+    const std::string out = ScratchPath("out.pam");
+    struct TRow {
+        std::vector<std::string> Options;
+        TSamples Second; // DST's second pixel afterwards
+    };
+    // Straight: M[128][128] + M[127][255] = 64 + 127; premultiplied:
+    // M[255][128] + 127; grey of (128, 0, 0) is 38: M[128][38] + 127.
+    const TRow rows[] = {
+        {{}, {191, 127, 127, 255}},
+        {{"--via-dc"}, {191, 127, 127, 255}},
+        {{"--src-premultiplied"}, {255, 127, 127, 255}},
+        {{"--gray"}, {146, 146, 146, 255}},
+        {{"--opacity", "0"}, {255, 255, 255, 255}},
+        {{"--opacity=255", "--src", "0,0,1,1", "--dst", "1,0,1,1"}, {191, 127, 127, 255}},
+    };
+    for (const TRow& row : rows) {
+        std::vector<std::string> args = {"draw", dst, src, out, "--dst", "1,0,1,1"};
+        args.insert(args.end(), row.Options.begin(), row.Options.end());
+        SCOPED_TRACE(args.back());
+        const TPam pam = Produce(args);
+        EXPECT_EQ(pam.Header, PamHeaderOf(2, 1, true));
+        TSamples expected = {255, 255, 255, 255};
+        expected.insert(expected.end(), row.Second.begin(), row.Second.end());
+        EXPECT_EQ(pam.Samples, expected);
+    }
+}
+
+TEST(RdimgDraw, SmoothingAndPremultipliedDestinations) {
+    // Blue 0 and 200 onto four black pixels: nearest repeats them, bilinear
+    // steps by a quarter.
+    const std::string src = WritePng("ramp.png", 2, 1, 2, {0, 0, 0, 0, 0, 200});
+    const std::string dst = WritePng("black4.png", 4, 1, 2, TSamples(12, 0));
+    const std::string out = ScratchPath("out.pam");
+    for (const auto& [mode, blues] :
+         {std::pair{"default", TSamples{0, 0, 200, 200}}, std::pair{"fast", TSamples{0, 50, 100, 150}}}) {
+        SCOPED_TRACE(mode);
+        const TPam pam = Produce({"draw", dst, src, out, "--dst", "0,0,4,1", "--smooth", mode});
+        TSamples got;
+        for (std::size_t i = 2; i < pam.Samples.size(); i += 4)
+            got.push_back(pam.Samples[i]);
+        EXPECT_EQ(got, blues);
+    }
+    // A translucent destination is premultiplied before the draw unless it
+    // says it is already; opacity 0 then shows just that.
+    const std::string half = WritePng("half.png", 1, 1, 6, {200, 100, 0, 128});
+    EXPECT_EQ(Produce({"draw", half, src, out, "--opacity", "0"}).Samples, (TSamples{100, 50, 0, 128}));
+    EXPECT_EQ(Produce({"draw", half, src, out, "--opacity", "0", "--dst-premultiplied"}).Samples,
+              (TSamples{200, 100, 0, 128}));
+}
+
+TEST(RdimgTransforms, ScaleResizeBlurGrayTurnAndAlpha) {
+    const std::string pair = WritePng("pair.png", 2, 1, 6, {255, 0, 0, 128, 0, 255, 0, 255});
+    const std::string ramp = WritePng("blur.png", 3, 1, 6, {0, 0, 0, 0, 80, 80, 80, 80, 160, 160, 160, 160});
+    const std::string red = WritePng("red.png", 1, 1, 2, {255, 0, 0});
+    const std::string zero = WritePng("zero.png", 1, 1, 6, {10, 20, 30, 0});
+    const std::string out = ScratchPath("out.pam");
+    struct TRow {
+        std::vector<std::string> Args;
+        int W, H;
+        bool Premultiplied;
+        TSamples Expected;
+    };
+    const TRow rows[] = {
+        {{"scale", pair, out, "--size", "4x1"},
+         4,
+         1,
+         true,
+         {128, 0, 0, 128, 128, 0, 0, 128, 0, 255, 0, 255, 0, 255, 0, 255}},
+        {{"resize", pair, out, "--size", "3x1", "--offset", "1,0", "--alpha", "9"},
+         3,
+         1,
+         false,
+         {0, 255, 0, 255, 0, 0, 0, 9, 0, 0, 0, 9}},
+        {{"blur", ramp, out, "--radius", "1"},
+         3,
+         1,
+         false,
+         {20, 20, 20, 20, 85, 85, 85, 85, 141, 141, 141, 141}},
+        {{"blur", ramp, out, "--radius", "1", "--area", "2,1"},
+         3,
+         1,
+         false,
+         {20, 20, 20, 20, 65, 65, 65, 65, 160, 160, 160, 160}},
+        {{"blur", ramp, out, "--radius", "0"}, 3, 1, false, {0, 0, 0, 0, 80, 80, 80, 80, 160, 160, 160, 160}},
+        {{"gray", red, out}, 1, 1, false, {76, 76, 76, 255}},
+        {{"turn", "90", pair, out}, 1, 2, false, {255, 0, 0, 128, 0, 255, 0, 255}},
+        {{"turn", "hflip", pair, out}, 2, 1, false, {0, 255, 0, 255, 255, 0, 0, 128}},
+        {{"premultiply", pair, out}, 2, 1, true, {128, 0, 0, 128, 0, 255, 0, 255}},
+        {{"unpremultiply", pair, out}, 2, 1, false, {255, 0, 0, 128, 0, 255, 0, 255}},
+        {{"unpremultiply", zero, out}, 1, 1, false, {0, 0, 0, 0}},
+        {{"unpremultiply", "--invert0", zero, out}, 1, 1, false, {10, 20, 30, 255}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Args[0] + " " + row.Args[1]);
+        const TPam pam = Produce(row.Args);
+        EXPECT_EQ(pam.Header, PamHeaderOf(row.W, row.H, row.Premultiplied));
+        EXPECT_EQ(pam.Samples, row.Expected);
+    }
+}
+
+TEST(RdimgNine, MarginsModeOpacityAndBackground) {
+    // 3 x 3: blue values 1 to 9, opaque.
+    TSamples coded;
+    for (int i = 1; i <= 9; ++i)
+        coded.insert(coded.end(), {0, 0, i, 255});
+    const std::string in = WritePng("coded.png", 3, 3, 6, coded);
+    const std::string out = ScratchPath("out.pam");
+    const TPam corner = Produce(
+        {"nine", in, out, "--size", "5x3", "--margins", "1,1,1,1", "--mode", "corner", "--bg", "clRed"});
+    EXPECT_EQ(corner.Header, PamHeaderOf(5, 3, true));
+    TSamples expected;
+    const int blues[15] = {1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 7, 0, 0, 0, 9};
+    for (int b : blues) {
+        const TSamples pixel = b ? TSamples{0, 0, b, 255} : TSamples{255, 0, 0, 255};
+        expected.insert(expected.end(), pixel.begin(), pixel.end());
+    }
+    EXPECT_EQ(corner.Samples, expected);
+
+    // Stretched at opacity 0 over translucent blue: only the background.
+    const TPam none = Produce(
+        {"nine", in, out, "--size", "2x2", "--margins", "-1,5,0,0", "--opacity", "0", "--bg", "0x80FF0000"});
+    EXPECT_EQ(none.Samples, (TSamples{0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128}));
+
+    // Written as PNG, the default background is transparent.
+    const std::string png = ScratchPath("nine.png");
+    ASSERT_EQ(
+        RunRdimg({"nine", in, png, "--size", "5x3", "--margins", "1,1,1,1", "--mode", "frame"}).ExitCode, 0);
+    const std::string decoded = ScratchPath("nine-decoded.pam");
+    ASSERT_EQ(RunRdimg({"decode", png, decoded}).ExitCode, 0);
+    const TSamples pixels = ReadPamOutput(decoded).Samples;
+    EXPECT_EQ(TSamples(pixels.begin() + 24, pixels.begin() + 28), (TSamples{0, 0, 0, 0})) << "centre";
+    EXPECT_EQ(TSamples(pixels.begin(), pixels.begin() + 4), (TSamples{0, 0, 1, 255})) << "corner";
+}
+
+TEST(RdimgSet, WritesTheRdPngProperties) {
+    const std::string in = WritePng("plain-set.png", 1, 1, 2, {1, 2, 3});
+    const std::string out = ScratchPath("set.png");
+    ASSERT_EQ(
+        RunRdimg({"set", in, out, "--alpha-blend", "100", "--gray-mode", "1", "--smooth", "2"}).ExitCode, 0);
+    EXPECT_TRUE(
+        Contains(RunRdimg({"info", out}).Out, "RDPNG: AlphaBlendValue=100 GrayMode=1 SmoothFilter=2\n"));
+}
+
+TEST(RdimgImageCommandLine, HelpListsEveryCommandAndItsOptions) {
+    struct TRow {
+        std::vector<std::string> Args;
+        std::vector<std::string> Mentions;
+    };
+    const TRow rows[] = {
+        {{"--help"},
+         {"rdimg draw DST SRC OUT", "rdimg scale IN OUT --size WxH", "rdimg resize IN OUT",
+          "rdimg nine IN OUT", "rdimg blur IN OUT --radius N", "rdimg gray IN OUT",
+          "rdimg turn 90|180|270|hflip|vflip IN OUT", "rdimg premultiply IN OUT",
+          "rdimg unpremultiply [--invert0] IN OUT", "rdimg set IN OUT", "0x80FF0000",
+          "RGB_ALPHA_PREMULTIPLIED"}},
+        {{"draw", "--help"},
+         {"--dst X,Y,W,H", "--src X,Y,W,H", "--opacity N", "--gray", "--smooth", "--src-premultiplied",
+          "--dst-premultiplied", "--via-dc", "Exit codes"}},
+        {{"nine", "-h"}, {"--margins L,T,R,B", "--mode", "fill", "--bg COLOUR"}},
+        {{"set", "--help"}, {"--alpha-blend N", "--gray-mode 0|1", "--smooth 0|1|2"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Args[0]);
+        const TRdimgRun run = RunRdimg(row.Args);
+        EXPECT_EQ(run.ExitCode, 0);
+        for (const std::string& mention : row.Mentions)
+            EXPECT_TRUE(Contains(run.Out, mention)) << mention;
+    }
+}
+
+TEST(RdimgImageCommandLine, BadArgumentsExitWithTheUsageCode) {
+    const std::string in = WritePng("usage.png", 1, 1, 2, {1, 2, 3});
+    const std::string out = ScratchPath("usage.pam");
+    struct TRow {
+        std::vector<std::string> Args;
+        std::string Message;
+    };
+    const TRow rows[] = {
+        {{"draw", in, out}, "'draw' takes three arguments"},
+        {{"scale", in, out}, "'scale' needs --size"},
+        {{"scale", in, out, "--size", "0x5"},
+         "--size needs 2 whole numbers separated by 'x' from 1 to 65535"},
+        {{"scale", in, out, "--size", "4x"}, "not '4x'"},
+        {{"draw", in, in, out, "--opacity", "256"}, "--opacity needs 1 whole number from 0 to 255"},
+        {{"draw", in, in, out, "--dst", "0,0,0,5"}, "--dst needs a positive width and height"},
+        {{"draw", in, in, out, "--src", "1,2,3"}, "--src needs 4 whole numbers"},
+        {{"draw", in, in, out, "--smooth", "cubic"}, "--smooth needs one of default, fast, smooth"},
+        {{"set", in, out, "--smooth", "fast"}, "--smooth needs 1 whole number from 0 to 2"},
+        {{"set", in, out, "--gray-mode", "2"}, "--gray-mode needs 1 whole number from 0 to 1"},
+        {{"nine", in, out, "--size", "4x4"}, "'nine' needs --margins"},
+        {{"nine", in, out, "--size", "4x4", "--margins", "1,2,3,x"}, "--margins needs 4 whole numbers"},
+        {{"nine", in, out, "--size", "4x4", "--margins", "1,1,1,1", "--mode", "tile"}, "--mode needs one of"},
+        {{"nine", in, out, "--size", "4x4", "--margins", "1,1,1,1", "--bg", "notacolour"},
+         "--bg needs a colour"},
+        {{"blur", in, out}, "'blur' needs --radius"},
+        {{"blur", in, out, "--radius", "-1"}, "--radius needs 1 whole number"},
+        {{"resize", in, out, "--size", "2x2", "--alpha", "300"},
+         "--alpha needs 1 whole number from 0 to 255"},
+        {{"turn", "45", in, out}, "the angle needs one of 90, 180, 270, hflip, vflip, not '45'"},
+        {{"gray", in, ScratchPath("usage.bmp")}, "must end in .png or .pam"},
+        {{"gray", in, out, "--radius", "1"}, "option --radius applies only to 'blur'"},
+        {{"gray", in, out, "--smooth", "1"}, "option --smooth applies only to 'draw', 'set'"},
+        {{"unpremultiply", "--invert0=1", in, out}, "option --invert0 takes no value"},
+        {{"premultiply", in}, "'premultiply' takes two files"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Message);
+        const TRdimgRun run = RunRdimg(row.Args);
+        EXPECT_EQ(run.ExitCode, ExitUsage);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_TRUE(Contains(run.Err, row.Message)) << run.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(RdimgImageCommandLine, MissingAndBrokenInputs) {
+    const std::string good = WritePng("good.png", 1, 1, 2, {1, 2, 3});
+    const std::string broken = ScratchPath("broken.png");
+    WriteText(broken, "not a PNG image at all");
+    const std::string out = ScratchPath("never.pam");
+    struct TRow {
+        std::vector<std::string> Args;
+        int Code;
+    };
+    const TRow rows[] = {
+        {{"gray", ScratchPath("missing.png"), out}, ExitFile},
+        {{"draw", good, ScratchPath("missing.png"), out}, ExitFile},
+        {{"nine", broken, out, "--size", "2x2", "--margins", "0,0,0,0"}, ExitBadInput},
+        {{"draw", broken, good, out}, ExitBadInput},
+        {{"turn", "180", broken, out}, ExitBadInput},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Args[0] + " " + row.Args[1]);
+        const TRdimgRun run = RunRdimg(row.Args);
+        EXPECT_EQ(run.ExitCode, row.Code) << run.Err;
+        EXPECT_TRUE(run.Err.starts_with("rdimg: ")) << run.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+} // namespace
+} // namespace rdimg_test
