@@ -83,12 +83,16 @@ struct DrawConstants {
     I::V Opacity, C255, ColourLanes, AlphaLane, AlphaBias;
 };
 
-template <bool Premultiplied>
+// At full opacity a is the source alpha itself, and a premultiplied
+// source's f x C / 255 is C: both products are left out.
+template <bool Premultiplied, bool Full>
 inline I::V DrawHalf(I::V d, I::V s, const DrawConstants& k, I::V& aIsZero) {
-    const I::V a = DivFloor255(I::Mul(I::SplatAlpha(s), k.Opacity));
+    const I::V a = Full ? I::SplatAlpha(s) : DivFloor255(I::Mul(I::SplatAlpha(s), k.Opacity));
     aIsZero = I::CmpEq16(a, I::Set16(0));
-    const I::V f = I::And(Premultiplied ? k.Opacity : a, k.ColourLanes);
     const I::V under = DivFloor255(I::Add(I::Mul(I::Sub(k.C255, a), I::Xor(d, k.AlphaLane)), k.AlphaBias));
+    if constexpr (Premultiplied && Full)
+        return I::Add(I::And(s, k.ColourLanes), under);
+    const I::V f = I::And(Premultiplied ? k.Opacity : a, k.ColourLanes);
     return I::Add(DivFloor255(I::Mul(f, s)), under);
 }
 
@@ -113,8 +117,8 @@ inline void DrawLoop(std::uint32_t* d, const std::uint32_t* s, std::size_t n, st
         }
         const I::V dst = I::Load(d + i);
         I::V zeroLo, zeroHi;
-        const I::V lo = DrawHalf<Premultiplied>(I::Lo(dst), I::Lo(src), c, zeroLo);
-        const I::V hi = DrawHalf<Premultiplied>(I::Hi(dst), I::Hi(src), c, zeroHi);
+        const I::V lo = DrawHalf<Premultiplied, Full>(I::Lo(dst), I::Lo(src), c, zeroLo);
+        const I::V hi = DrawHalf<Premultiplied, Full>(I::Hi(dst), I::Hi(src), c, zeroHi);
         const I::V out = I::Xor(I::Pack(lo, hi), alphaMask);
         I::Store(d + i, I::Select(I::PackMask(zeroLo, zeroHi), dst, out));
     }

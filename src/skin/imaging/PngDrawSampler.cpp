@@ -21,18 +21,7 @@ std::int64_t BilinearStep(int srcLength, int dstLength) {
     return (span << 15) / dstLength;
 }
 
-constexpr int WeightBits = 7;
-constexpr int WeightOne = 1 << WeightBits;
-
-// One channel of the 2 x 2 neighbourhood: p00 p01 on the upper row.
-std::uint32_t Bilinear(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, int wx,
-                       int wy, int shift) {
-    auto c = [shift](std::uint32_t p) { return static_cast<int>((p >> shift) & 0xFF); };
-    const int left = c(p00) * (WeightOne - wy) + c(p10) * wy;
-    const int right = c(p01) * (WeightOne - wy) + c(p11) * wy;
-    const int sum = left * (WeightOne - wx) + right * wx + (1 << (2 * WeightBits - 1));
-    return static_cast<std::uint32_t>(sum >> (2 * WeightBits)) << shift;
-}
+constexpr int WeightOne = static_cast<int>(pixel::BilinearOne);
 
 } // namespace
 
@@ -178,15 +167,10 @@ void TPngDrawSampler::BilinearRow(int y) {
     const TSpan rows = RowSpan(y);
     const std::uint32_t* top = FSource.Row(rows.First);
     const std::uint32_t* bottom = FSource.Row(rows.Last);
-    for (std::size_t i = 0; i < FColumns.size(); ++i) {
-        const TSpan& c = FColumns[i];
-        const std::uint32_t p00 = top[c.First], p01 = top[c.Last], p10 = bottom[c.First],
-                            p11 = bottom[c.Last];
-        std::uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= Bilinear(p00, p01, p10, p11, c.Weight, rows.Weight, shift);
-        FOut[i] = out;
-    }
+    const auto width = static_cast<std::size_t>(FSource.Box().right - FSource.Box().left);
+    FLerp.resize(width * 4);
+    pixel::LerpRowsBgra32(FLerp.data(), top, bottom, width, static_cast<std::uint32_t>(rows.Weight));
+    pixel::LerpColumnsBgra32(FOut.data(), FLerp.data(), FColumns.data(), FColumns.size());
 }
 
 void TPngDrawSampler::AreaAverageRow(int y) {

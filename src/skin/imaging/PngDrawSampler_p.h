@@ -15,6 +15,7 @@
 // within the image), so pieces of a nine-slice never bleed into their
 // neighbours and nothing outside the image is read.
 
+#include "platform/pixel/Bilinear.h"
 #include "platform/vcl/GraphicsTypes.h"
 #include "skin/imaging/PngDrawSource_p.h"
 
@@ -45,9 +46,7 @@ private:
     void AreaAverageRow(int y);
     [[nodiscard]] const std::uint32_t* TileRow(int y);
     // The source row or rows for destination row y: [First, Last].
-    struct TSpan {
-        int First, Last, Weight;
-    };
+    using TSpan = pixel::TBilinearTap;
     [[nodiscard]] TSpan RowSpan(int y) const;
 
     TPngDrawSource& FSource;
@@ -60,6 +59,8 @@ private:
     std::int64_t FStepY = 0;
     std::vector<std::uint32_t> FOut;
     std::vector<std::uint64_t> FSums;
+    // The bilinear filter's vertical step over the source box's columns.
+    std::vector<std::uint16_t> FLerp;
     // Tiling repeats rows: each source row is gathered once (when the rows
     // of one tile fit in a few megabytes).
     std::vector<std::uint32_t> FTileRows;

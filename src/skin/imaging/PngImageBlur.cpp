@@ -7,6 +7,7 @@
 #include "skin/imaging/PngImage.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace skin {
 
@@ -38,6 +39,67 @@ void BlurPass(const TBlurArea& a) {
     }
 }
 
+// 32-bit pixels, four channels at once in 16-bit lanes of 64 bits. Within a
+// row the only term that waits for the pixel before is the left neighbour
+// (and, on the first and last rows, where the row stands in for the
+// missing one above or below, its halved corner): everything else is summed
+// for the whole row first, then one short recurrence walks left to right.
+using TLanes = std::uint64_t;
+constexpr TLanes LaneLow7 = 0x007F007F007F007Fu;
+constexpr TLanes LaneLow8 = 0x00FF00FF00FF00FFu;
+
+TLanes Expand(std::uint32_t p) {
+    TLanes v = p;
+    v = (v | v << 16) & 0x0000FFFF0000FFFFu;
+    return (v | v << 8) & LaneLow8;
+}
+
+std::uint32_t Compress(TLanes v) {
+    v = (v | v >> 8) & 0x0000FFFF0000FFFFu;
+    return static_cast<std::uint32_t>(v | v >> 16);
+}
+
+TLanes Half(TLanes v) {
+    return (v >> 1) & LaneLow7;
+}
+
+void BlurRow32(std::uint32_t* row, const std::uint32_t* up, const std::uint32_t* down, int w,
+               std::vector<TLanes>& sums) {
+    const bool upIsRow = up == row;
+    const bool downIsRow = down == row;
+    sums.resize(std::size_t(w));
+    for (int x = 0; x < w; ++x) {
+        const int l = std::max(x - 1, 0);
+        const int r = std::min(x + 1, w - 1);
+        const TLanes c = Expand(row[x]);
+        const TLanes cr = Expand(row[r]);
+        TLanes sum = 2 * c + cr;
+        sum += upIsRow ? Half(cr) + c : Half(Expand(up[l])) + Half(Expand(up[r])) + Expand(up[x]);
+        sum += downIsRow ? Half(cr) + c : Half(Expand(down[l])) + Half(Expand(down[r])) + Expand(down[x]);
+        sums[std::size_t(x)] = sum;
+    }
+    TLanes left = Expand(row[0]);
+    for (int x = 0; x < w; ++x) {
+        TLanes total = sums[std::size_t(x)] + left;
+        if (upIsRow)
+            total += Half(left);
+        if (downIsRow)
+            total += Half(left);
+        left = (total >> 3) & LaneLow8;
+        row[x] = Compress(left);
+    }
+}
+
+void BlurPass32(const TBlurArea& a, std::vector<TLanes>& sums) {
+    for (int y = 0; y < a.H; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(a.Bits + y * a.Stride);
+        const auto* up = reinterpret_cast<const std::uint32_t*>(a.Bits + std::max(y - 1, 0) * a.Stride);
+        const auto* down =
+            reinterpret_cast<const std::uint32_t*>(a.Bits + std::min(y + 1, a.H - 1) * a.Stride);
+        BlurRow32(row, up, down, a.W, sums);
+    }
+}
+
 } // namespace
 
 void TPngImage::GaussBlur(int Radius, int DstW, int DstH, int /*DstX*/, int /*DstY*/) {
@@ -55,9 +117,14 @@ void TPngImage::GaussBlur(int Radius, int DstW, int DstH, int /*DstX*/, int /*Ds
     const int bytes = FHeader->BitCount() / 8;
     const TBlurArea pixels{FHeader->ImageData, FBytesPerRow, bytes, bytes, w, h};
     const TBlurArea plane{FHeader->ImageAlpha, Width(), 1, 1, w, h};
+    std::vector<TLanes> sums;
     for (int pass = 0; pass < passes; ++pass) {
+        if (bytes == 4) {
+            BlurPass32(pixels, sums);
+            continue;
+        }
         BlurPass(pixels);
-        if (bytes == 3 && plane.Bits)
+        if (plane.Bits)
             BlurPass(plane);
     }
     Changed(this);

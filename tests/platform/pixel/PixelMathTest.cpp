@@ -3,6 +3,7 @@
 
 #include "platform/pixel/PixelMath.h"
 
+#include "platform/pixel/Bilinear.h"
 #include "platform/pixel/RowOps.h"
 
 #include <array>
@@ -189,6 +190,51 @@ TEST_P(RowKernelTest, RowsMatchTheScalarFormulas) {
             ASSERT_EQ(scaled[i], CompositePrgb32OverPrgb32(d, ScaleArgb32(s, k))) << round << ":" << i;
             ASSERT_EQ(mix[i], MixArgb32(d, s, k)) << round << ":" << i;
             ASSERT_EQ(draw[i], DrawPixelBgra32(d, s, k, TSourceAlpha::saPremultiplied)) << round << ":" << i;
+        }
+    }
+}
+
+// The 2 x 2 filter on one pixel, as the drawing design writes it.
+std::uint32_t BilinearPixel(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11,
+                            int wx, int wy) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        auto c = [shift](std::uint32_t p) { return static_cast<int>((p >> shift) & 0xFF); };
+        const int left = c(p00) * (128 - wy) + c(p10) * wy;
+        const int right = c(p01) * (128 - wy) + c(p11) * wy;
+        out |= static_cast<std::uint32_t>((left * (128 - wx) + right * wx + (1 << 13)) >> 14) << shift;
+    }
+    return out;
+}
+
+TEST(BilinearTest, BothStepsGiveThePerPixelFilter) {
+    // 500 random row pairs of 1 to 40 pixels with random taps and weights,
+    // every weight 0 to 128 among them: about 20,000 pixels per version.
+    std::mt19937 random(5);
+    for (int round = 0; round < 500; ++round) {
+        const std::size_t n = 1 + random() % 40;
+        std::vector<std::uint32_t> top(n), bottom(n);
+        for (std::size_t i = 0; i < n; ++i)
+            top[i] = random(), bottom[i] = random();
+        const auto wy = static_cast<std::uint32_t>(round % 129);
+        std::vector<TBilinearTap> taps(n);
+        for (TBilinearTap& t : taps) {
+            t.First = static_cast<std::int32_t>(random() % n);
+            t.Last = static_cast<std::int32_t>(random() % n);
+            t.Weight = static_cast<std::int32_t>(random() % 129);
+        }
+        std::vector<std::uint16_t> sums(n * 4), scalarSums(n * 4);
+        std::vector<std::uint32_t> out(n), scalarOut(n);
+        LerpRowsBgra32(sums.data(), top.data(), bottom.data(), n, wy);
+        LerpColumnsBgra32(out.data(), sums.data(), taps.data(), n);
+        detail::scalar::LerpRowsBgra32(scalarSums.data(), top.data(), bottom.data(), n, wy);
+        detail::scalar::LerpColumnsBgra32(scalarOut.data(), scalarSums.data(), taps.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const TBilinearTap& t = taps[i];
+            const std::uint32_t expected = BilinearPixel(top[t.First], top[t.Last], bottom[t.First],
+                                                         bottom[t.Last], t.Weight, static_cast<int>(wy));
+            ASSERT_EQ(out[i], expected) << round << ":" << i;
+            ASSERT_EQ(scalarOut[i], expected) << round << ":" << i;
         }
     }
 }

@@ -367,6 +367,27 @@ TEST(PngImageTransformTest, GaussBlurWorkIsBoundedForAnyRadius) {
     EXPECT_NE(PixelsOf(huge.get()), pixels);
 }
 
+TEST(PngImageTransformTest, GaussBlurGivesTheSameOnEveryStorageAndArea) {
+    // The 32-bit store is filtered four channels at a time, the 24-bit one
+    // and its alpha plane channel by channel: both walk the same order.
+    struct TRow {
+        int W, H, AreaW, AreaH;
+    };
+    const TRow rows[] = {{9, 7, 0, 0}, {1, 5, 0, 0}, {6, 1, 0, 0}, {9, 7, 4, 3}, {2, 2, 0, 0}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.W) + "x" + std::to_string(row.H));
+        TPixels pixels(std::size_t(row.W) * row.H);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = std::uint32_t(i + 1) * 2654435761u;
+        TPngPtr wide = Bgra(row.W, row.H, pixels);
+        TPngPtr planar = Png8(row.W, row.H, pixels, 6);
+        wide->GaussBlur(3, row.AreaW, row.AreaH, 0, 0);
+        planar->GaussBlur(3, row.AreaW, row.AreaH, 0, 0);
+        EXPECT_EQ(PixelsOf(wide.get()), PixelsOf(planar.get()));
+        EXPECT_NE(PixelsOf(wide.get()), pixels);
+    }
+}
+
 // An icon of 2 x 2: a 32-bit colour bitmap (alpha as given) and a mask
 // whose set bits mark the transparent pixels.
 win::HICON MakeIcon(const TPixels& colour, std::uint8_t maskRow0, std::uint8_t maskRow1) {
