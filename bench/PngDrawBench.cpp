@@ -5,7 +5,15 @@
 //   unscaled onto a memory DC holding a draw buffer        - pixman OVER
 //   psfFastSmooth 720 x 480 -> 1440 x 960                  - OVER, BILINEAR filter
 //   psfSmooth 1440 x 960 -> 360 x 240                      - OVER, box convolution
+//   nine-slice fill of 1440 x 960 from a 16 x 16 picture   - one unscaled DrawRect of
+//                                                            the same area onto the same DC
+//   one GaussBlur pass over 1920 x 1080                    - OpenCV's 3 x 3 Gaussian with
+//                                                            replicated borders (when the
+//                                                            build found OpenCV; else the
+//                                                            benchmark says it is absent)
 
+#include "skin/imaging/DesignGraphic.h"
+#include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImage.h"
 
@@ -13,6 +21,10 @@
 #include <pixman.h>
 
 #include <benchmark/benchmark.h>
+
+#if defined(LUMORA_HAVE_OPENCV)
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace {
 
@@ -51,6 +63,7 @@ struct TFixture {
     TSurface dst{W, H, 2};
     TSurface buffer{W, H, 4, true};
     TSurface small{W / 4, H / 4, 5};
+    TSurface tile{16, 16, 6};
 };
 
 TFixture& Shared() {
@@ -169,6 +182,47 @@ void Pixman_Over_BoxConvolution(benchmark::State& state) {
     SetPixels(state, W * H);
 }
 
+void Draw_NineSliceFill(benchmark::State& state) {
+    TFixture& f = Shared();
+    win::HDC dc = f.buffer.png->HeaderOrNull()->ImageDC;
+    TDesignRect design;
+    design.SetValue(4, 4, 4, 4);
+    design.SetStretchMode(sdmFill);
+    for (auto _ : state) {
+        DrawDesignGraphic(nullptr, f.tile.png, vcl::Rect(0, 0, W, H), &design, dc);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, W * H);
+}
+
+constexpr int BlurW = 1920;
+constexpr int BlurH = 1080;
+
+void GaussBlur_OnePass(benchmark::State& state) {
+    TSurface image(BlurW, BlurH, 7);
+    for (auto _ : state) {
+        image.png->GaussBlur(1, 0, 0, 0, 0);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, BlurW * BlurH);
+}
+
+void OpenCV_GaussianBlur3x3(benchmark::State& state) {
+#if defined(LUMORA_HAVE_OPENCV)
+    TSurface image(BlurW, BlurH, 7);
+    cv::Mat src(BlurH, BlurW, CV_8UC4, image.png->Scanline(0),
+                static_cast<std::size_t>(image.png->BytesPerRow()));
+    cv::Mat dst(BlurH, BlurW, CV_8UC4);
+    for (auto _ : state) {
+        cv::GaussianBlur(src, dst, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, BlurW * BlurH);
+#else
+    state.SkipWithError("OpenCV is absent: install libopencv-imgproc-dev for this reference");
+#endif
+}
+
 BENCHMARK(Draw_Unscaled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pixman_Over)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Draw_Opacity128)->Unit(benchmark::kMicrosecond);
@@ -178,6 +232,9 @@ BENCHMARK(Draw_FastSmoothEnlarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pixman_Over_Bilinear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Draw_SmoothShrink)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Pixman_Over_BoxConvolution)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Draw_NineSliceFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GaussBlur_OnePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenCV_GaussianBlur3x3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
