@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #if defined(LUMORA_HAVE_OPENCV)
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #endif
 
@@ -213,6 +214,8 @@ void OpenCV_GaussianBlur3x3(benchmark::State& state) {
     cv::Mat src(BlurH, BlurW, CV_8UC4, image.png->Scanline(0),
                 static_cast<std::size_t>(image.png->BytesPerRow()));
     cv::Mat dst(BlurH, BlurW, CV_8UC4);
+    // GaussBlur runs on one thread: so does the reference.
+    cv::setNumThreads(1);
     for (auto _ : state) {
         cv::GaussianBlur(src, dst, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
         benchmark::ClobberMemory();

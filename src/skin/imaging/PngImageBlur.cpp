@@ -3,6 +3,7 @@
 // above and to the left are already filtered: the look skins were made
 // with. Corner weights are halved by integer division before summing.
 
+#include "platform/pixel/Blur.h"
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImage.h"
 
@@ -39,64 +40,50 @@ void BlurPass(const TBlurArea& a) {
     }
 }
 
-// 32-bit pixels, four channels at once in 16-bit lanes of 64 bits. Within a
-// row the only term that waits for the pixel before is the left neighbour
-// (and, on the first and last rows, where the row stands in for the
-// missing one above or below, its halved corner): everything else is summed
-// for the whole row first, then one short recurrence walks left to right.
-using TLanes = std::uint64_t;
-constexpr TLanes LaneLow7 = 0x007F007F007F007Fu;
-constexpr TLanes LaneLow8 = 0x00FF00FF00FF00FFu;
+// 32-bit pixels: pixel/Blur.h sums everything but the left neighbour for a
+// whole row (and, on the first and last rows, where the row stands in for
+// the missing one above or below, its halved corner); the recurrence left
+// to right is what stays serial.
+struct TBlurRows {
+    std::vector<pixel::TBlurLanes> Cur, Next, Done, Up, Down, Sums;
+};
 
-TLanes Expand(std::uint32_t p) {
-    TLanes v = p;
-    v = (v | v << 16) & 0x0000FFFF0000FFFFu;
-    return (v | v << 8) & LaneLow8;
-}
-
-std::uint32_t Compress(TLanes v) {
-    v = (v | v >> 8) & 0x0000FFFF0000FFFFu;
-    return static_cast<std::uint32_t>(v | v >> 16);
-}
-
-TLanes Half(TLanes v) {
-    return (v >> 1) & LaneLow7;
-}
-
-void BlurRow32(std::uint32_t* row, const std::uint32_t* up, const std::uint32_t* down, int w,
-               std::vector<TLanes>& sums) {
-    const bool upIsRow = up == row;
-    const bool downIsRow = down == row;
-    sums.resize(std::size_t(w));
-    for (int x = 0; x < w; ++x) {
-        const int l = std::max(x - 1, 0);
-        const int r = std::min(x + 1, w - 1);
-        const TLanes c = Expand(row[x]);
-        const TLanes cr = Expand(row[r]);
-        TLanes sum = 2 * c + cr;
-        sum += upIsRow ? Half(cr) + c : Half(Expand(up[l])) + Half(Expand(up[r])) + Expand(up[x]);
-        sum += downIsRow ? Half(cr) + c : Half(Expand(down[l])) + Half(Expand(down[r])) + Expand(down[x]);
-        sums[std::size_t(x)] = sum;
-    }
-    TLanes left = Expand(row[0]);
-    for (int x = 0; x < w; ++x) {
-        TLanes total = sums[std::size_t(x)] + left;
-        if (upIsRow)
-            total += Half(left);
-        if (downIsRow)
-            total += Half(left);
-        left = (total >> 3) & LaneLow8;
-        row[x] = Compress(left);
+// The serial part: each pixel adds its filtered left neighbour (Halves
+// times more, halved, where the row stands in for a missing one).
+template <unsigned Halves>
+void Recur(std::uint32_t* row, TBlurRows& rows) {
+    pixel::TBlurLanes left = rows.Cur[0];
+    for (std::size_t x = 0; x < rows.Cur.size(); ++x) {
+        const pixel::TBlurLanes total = rows.Sums[x] + left + Halves * pixel::HalfBlurLanes(left);
+        left = (total >> 3) & pixel::BlurLaneLow8;
+        rows.Done[x] = left;
+        row[x] = pixel::CompressBlurLanes(left);
     }
 }
 
-void BlurPass32(const TBlurArea& a, std::vector<TLanes>& sums) {
+void BlurPass32(const TBlurArea& a, TBlurRows& rows) {
+    const auto w = static_cast<std::size_t>(a.W);
+    for (auto* v : {&rows.Cur, &rows.Next, &rows.Done, &rows.Up, &rows.Down, &rows.Sums})
+        v->resize(w);
+    const auto rowAt = [&a](int y) { return reinterpret_cast<std::uint32_t*>(a.Bits + y * a.Stride); };
+    pixel::ExpandBlurRow(rows.Cur.data(), rowAt(0), w);
     for (int y = 0; y < a.H; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(a.Bits + y * a.Stride);
-        const auto* up = reinterpret_cast<const std::uint32_t*>(a.Bits + std::max(y - 1, 0) * a.Stride);
-        const auto* down =
-            reinterpret_cast<const std::uint32_t*>(a.Bits + std::min(y + 1, a.H - 1) * a.Stride);
-        BlurRow32(row, up, down, a.W, sums);
+        const bool top = y == 0;
+        const bool bottom = y == a.H - 1;
+        if (!bottom) {
+            pixel::ExpandBlurRow(rows.Next.data(), rowAt(y + 1), w);
+            pixel::BlurSideSums(rows.Down.data(), rows.Next.data(), w);
+        }
+        if (!top)
+            pixel::BlurSideSums(rows.Up.data(), rows.Done.data(), w);
+        pixel::BlurRowSums(rows.Sums.data(), rows.Cur.data(), top ? nullptr : rows.Up.data(),
+                           bottom ? nullptr : rows.Down.data(), w);
+        const unsigned halves = unsigned(top) + unsigned(bottom);
+        if (halves == 0)
+            Recur<0>(rowAt(y), rows);
+        else
+            halves == 1 ? Recur<1>(rowAt(y), rows) : Recur<2>(rowAt(y), rows);
+        rows.Cur.swap(rows.Next);
     }
 }
 
@@ -117,10 +104,10 @@ void TPngImage::GaussBlur(int Radius, int DstW, int DstH, int /*DstX*/, int /*Ds
     const int bytes = FHeader->BitCount() / 8;
     const TBlurArea pixels{FHeader->ImageData, FBytesPerRow, bytes, bytes, w, h};
     const TBlurArea plane{FHeader->ImageAlpha, Width(), 1, 1, w, h};
-    std::vector<TLanes> sums;
+    TBlurRows rows;
     for (int pass = 0; pass < passes; ++pass) {
         if (bytes == 4) {
-            BlurPass32(pixels, sums);
+            BlurPass32(pixels, rows);
             continue;
         }
         BlurPass(pixels);

@@ -4,6 +4,7 @@
 #include "platform/pixel/PixelMath.h"
 
 #include "platform/pixel/Bilinear.h"
+#include "platform/pixel/Blur.h"
 #include "platform/pixel/RowOps.h"
 
 #include <array>
@@ -237,6 +238,32 @@ TEST(BilinearTest, BothStepsGiveThePerPixelFilter) {
             ASSERT_EQ(scalarOut[i], expected) << round << ":" << i;
         }
     }
+}
+
+TEST(BlurStepsTest, RowStepsMatchTheScalarOnesForEveryLength) {
+    // Rows of 1 to 40 pixels (every tail of the vector loops), the first and
+    // last row cases included: 1,600 rows.
+    std::mt19937 random(9);
+    for (std::size_t n = 1; n <= 40; ++n)
+        for (int round = 0; round < 40; ++round) {
+            std::vector<std::uint32_t> row(n);
+            for (std::uint32_t& p : row)
+                p = random();
+            std::vector<TBlurLanes> e(n), eRef(n), side(n), sideRef(n), sums(n), sumsRef(n), up(n);
+            ExpandBlurRow(e.data(), row.data(), n);
+            detail::scalar::ExpandBlurRow(eRef.data(), row.data(), n);
+            ASSERT_EQ(e, eRef) << n;
+            for (std::size_t x = 0; x < n; ++x)
+                ASSERT_EQ(CompressBlurLanes(e[x]), row[x]);
+            BlurSideSums(side.data(), e.data(), n);
+            detail::scalar::BlurSideSums(sideRef.data(), e.data(), n);
+            ASSERT_EQ(side, sideRef) << n;
+            const TBlurLanes* above = round % 2 ? side.data() : nullptr;
+            const TBlurLanes* below = round % 3 ? sideRef.data() : nullptr;
+            BlurRowSums(sums.data(), e.data(), above, below, n);
+            detail::scalar::BlurRowSums(sumsRef.data(), e.data(), above, below, n);
+            ASSERT_EQ(sums, sumsRef) << n;
+        }
 }
 
 std::string IsaName(const ::testing::TestParamInfo<TIsa>& info) {
