@@ -23,6 +23,7 @@ PACKAGES=(
     # the art, rendered at build time: SVG to PNG (rsvg-convert); libpng reads the renders in artgen
     librsvg2-bin
     x11-utils wmctrl  # desktop tests: the window manager's view of our windows (xprop, wmctrl)
+    libxrandr-dev  # desktop tests: change the X server's monitor (RandR) to see WM_DISPLAYCHANGE
 )
 
 missing=()

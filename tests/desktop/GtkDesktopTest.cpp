@@ -23,6 +23,8 @@ bool Recorded(UINT msg) {
     case WM_MOUSEWHEEL:
     case WM_CLOSE:
     case WM_ACTIVATE:
+    case WM_DWMCOMPOSITIONCHANGED:
+    case WM_DISPLAYCHANGE:
         return true;
     default:
         return false;

@@ -8,7 +8,9 @@
 #include "platform/win/user/WindowSurface.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <cstring>
 #include <gdk/gdkx.h>
 #include <memory>
@@ -224,6 +226,157 @@ TEST_F(GtkWindowTest, OpacityAndPerPixelAlphaBlendWithACompositorAndDarkenWithou
         DestroyWindow(blue);
         PumpFor(50ms);
     }
+}
+
+// The darkest pixel of a screen rectangle (its channel sum), read in one go.
+int DarkestIn(Display* d, const RECT& r) {
+    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                              static_cast<unsigned>(r.bottom - r.top), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    int darkest = 3 * 255;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const auto p = static_cast<std::uint32_t>(XGetPixel(image, x, y));
+            darkest = std::min(darkest, static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)));
+        }
+    XDestroyImage(image);
+    return darkest;
+}
+
+// A window started at opacity 0 over a red one, as the main window starts
+// until its first tick. Without a compositor nothing can hide its pixels, so
+// it must stay off the screen until its opacity rises; drawn, they would show
+// black. The screen is read back continuously while the window is shown at
+// 0 and while it rises to 255: it must show red, then white, and never black.
+TEST_F(GtkWindowTest, AWindowStartedAtOpacityZeroNeverShowsBlack) {
+    struct TCase {
+        const char* Name;
+        bool Compositor;
+    };
+    const TCase cases[] = {{"no compositor", false}, {"compositor", true}};
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    std::unique_ptr<TDesktopHelper> compositor;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Compositor) {
+            compositor = std::make_unique<TDesktopHelper>(TDesktopHelper::dhCompositor);
+            ASSERT_TRUE(compositor->Running()) << compositor->Error();
+            ASSERT_TRUE(
+                PumpUntil([] { return gdk_screen_is_composited(gdk_screen_get_default()) != FALSE; }, 5s))
+                << "GTK did not notice the compositor";
+        }
+        HWND red = Window({300, 300, 900, 700}, kRed);
+        ASSERT_TRUE(WaitForPixel(350, 350, RgbOf(kRed)));
+        BOOL composited = 2;
+        PumpUntil(
+            [&] { return DwmIsCompositionEnabled(&composited) == S_OK && (composited != 0) == c.Compositor; },
+            5s);
+        EXPECT_EQ(composited != 0, c.Compositor)
+            << "DwmIsCompositionEnabled answers whether a compositor runs";
+
+        const RECT area{400, 400, 800, 600};
+        HWND w = Window(area, kWhite, WS_EX_LAYERED, WS_POPUP);
+        ASSERT_TRUE(SetLayeredWindowAttributes(w, 0, 0, LWA_ALPHA));
+        ShowWindow(w, SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(IsWindowVisible(w));
+        int darkestHidden = 3 * 255;
+        const auto hiddenUntil = std::chrono::steady_clock::now() + 600ms;
+        while (std::chrono::steady_clock::now() < hiddenUntil) {
+            PumpFor(5ms);
+            darkestHidden = std::min(darkestHidden, DarkestIn(d, area));
+        }
+        EXPECT_GE(darkestHidden, 0xF0) << "at opacity 0 the window showed something other than red below it";
+        EXPECT_EQ(ScreenPixel(600, 500), RgbOf(kRed));
+        SaveArtifact(GrabScreen(),
+                     std::string("opacity0-") + (c.Compositor ? "compositor-" : "plain-") + "hidden");
+
+        ASSERT_TRUE(SetLayeredWindowAttributes(w, 0, 255, LWA_ALPHA));
+        int darkestRising = 3 * 255;
+        const bool white = PumpUntil(
+            [&] {
+                darkestRising = std::min(darkestRising, DarkestIn(d, area));
+                return ScreenPixel(600, 500) == RgbOf(kWhite);
+            },
+            5s);
+        EXPECT_TRUE(white) << "the window did not appear: " << ColorText(ScreenPixel(600, 500));
+        EXPECT_GE(darkestRising, 0xF0) << "a dark frame showed while the window became opaque";
+        SaveArtifact(GrabScreen(),
+                     std::string("opacity0-") + (c.Compositor ? "compositor-" : "plain-") + "shown");
+        DestroyWindow(w);
+        DestroyWindow(red);
+        PumpFor(50ms);
+    }
+    compositor.reset();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            BOOL composited = 1;
+            return DwmIsCompositionEnabled(&composited) == S_OK && !composited;
+        },
+        5s))
+        << "DwmIsCompositionEnabled still answers yes after the compositor ended";
+    XCloseDisplay(d);
+}
+
+// Sets the X server's one monitor to width x height through RandR (Xvfb
+// takes new modes); returns the mode it had, 0 on failure.
+RRMode SetMonitorSize(Display* d, int width, int height, RRMode mode = 0) {
+    const ::Window root = DefaultRootWindow(d);
+    XRRScreenResources* res = XRRGetScreenResources(d, root);
+    if (!res || res->ncrtc < 1 || res->noutput < 1)
+        return 0;
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(d, res, res->crtcs[0]);
+    const RRMode old = crtc ? crtc->mode : 0;
+    if (!mode) {
+        const std::string name = std::to_string(width) + "x" + std::to_string(height);
+        XRRModeInfo* info = XRRAllocModeInfo(name.c_str(), static_cast<int>(name.size()));
+        info->width = static_cast<unsigned>(width);
+        info->height = static_cast<unsigned>(height);
+        mode = XRRCreateMode(d, root, info);
+        XRRFreeModeInfo(info);
+        XRRAddOutputMode(d, res->outputs[0], mode);
+    }
+    const Status status =
+        XRRSetCrtcConfig(d, res, res->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0, res->outputs, 1);
+    XSync(d, False);
+    if (crtc)
+        XRRFreeCrtcInfo(crtc);
+    XRRFreeScreenResources(res);
+    return status == RRSetConfigSuccess ? old : 0;
+}
+
+TEST_F(GtkWindowTest, AMonitorChangeReachesTheWindowsAsWmDisplayChange) {
+    HWND w = Window({100, 100, 400, 300}, kBlue);
+    ASSERT_TRUE(WaitForPixel(200, 200, RgbOf(kBlue)));
+    ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    TakeReceived();
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const RRMode original = SetMonitorSize(d, 1600, 900);
+    ASSERT_NE(original, 0u) << "the X server refused the new monitor size";
+    auto displayChange = [&](int width, int height) {
+        return PumpUntil(
+            [&] {
+                for (const TReceived& r : TakeReceived())
+                    if (r.Hwnd == w && r.Message == WM_DISPLAYCHANGE && LOWORD(r.LParam) == width &&
+                        HIWORD(r.LParam) == height)
+                        return true;
+                return false;
+            },
+            5s);
+    };
+    EXPECT_TRUE(displayChange(1600, 900)) << "no WM_DISPLAYCHANGE with the new size";
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTOPRIMARY), &info));
+    EXPECT_EQ(info.rcMonitor.right, 1600);
+    EXPECT_EQ(info.rcMonitor.bottom, 900);
+    // Back to the size the other tests expect.
+    ASSERT_NE(SetMonitorSize(d, 1920, 1080, original), 0u);
+    EXPECT_TRUE(displayChange(1920, 1080));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    XCloseDisplay(d);
 }
 
 // An L-shaped window region: outside it the desktop shows through and

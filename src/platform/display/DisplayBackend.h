@@ -31,6 +31,8 @@ public:
 
     // Never empty; exactly one monitor is primary.
     [[nodiscard]] std::vector<TMonitor> Monitors() const;
+    // Whether a compositor blends the windows with what lies below them.
+    [[nodiscard]] bool IsComposited() const { return DoIsComposited(); }
 
     // Returns 0 when the desktop refuses a surface.
     [[nodiscard]] TSurfaceId CreateSurface(const TSurfaceParams& params);
@@ -79,6 +81,7 @@ protected:
 
 private:
     [[nodiscard]] virtual std::vector<TMonitor> DoMonitors() const = 0;
+    [[nodiscard]] virtual bool DoIsComposited() const = 0;
     [[nodiscard]] virtual TSurfaceId DoCreateSurface(const TSurfaceParams& params) = 0;
     virtual void DoDestroySurface(TSurfaceId surface) = 0;
     virtual void DoSetSurfaceBounds(TSurfaceId surface, const TRect& bounds) = 0;

@@ -144,17 +144,18 @@ std::vector<TMessageBoxAnswer> MessageBoxAnswers(TMessageBoxButtons buttons);
 enum TMouseButton { mbLeft, mbRight, mbMiddle, mbX1, mbX2 };
 
 enum TDisplayEventKind {
-    dekMouseMove,       // Position
-    dekMouseButton,     // Position, Button, Down
-    dekMouseWheel,      // Position, Delta (multiples of 120), Horizontal
-    dekKey,             // VirtualKey, ScanCode, Down, Extended
-    dekChar,            // Char: text typed through an input method
-    dekSurfaceMoved,    // Surface, Bounds: the desktop moved or resized it
-    dekSurfaceState,    // Surface, State: the desktop minimised, maximised or restored it
-    dekCloseRequest,    // Surface
-    dekActivated,       // Surface (0: none of ours is active any more)
-    dekMonitorsChanged, // monitors came, went or changed their bounds
-    dekWorkAreaChanged, // a monitor's work area changed (a panel came, went or moved)
+    dekMouseMove,          // Position
+    dekMouseButton,        // Position, Button, Down
+    dekMouseWheel,         // Position, Delta (multiples of 120), Horizontal
+    dekKey,                // VirtualKey, ScanCode, Down, Extended
+    dekChar,               // Char: text typed through an input method
+    dekSurfaceMoved,       // Surface, Bounds: the desktop moved or resized it
+    dekSurfaceState,       // Surface, State: the desktop minimised, maximised or restored it
+    dekCloseRequest,       // Surface
+    dekActivated,          // Surface (0: none of ours is active any more)
+    dekMonitorsChanged,    // monitors came, went or changed their bounds
+    dekWorkAreaChanged,    // a monitor's work area changed (a panel came, went or moved)
+    dekCompositionChanged, // a compositor started or stopped
 };
 
 struct TDisplayEvent {

@@ -360,6 +360,15 @@ void THeadlessDisplay::SimulateCloseRequest(TSurfaceId surface) {
     Deliver(e);
 }
 
+void THeadlessDisplay::SimulateCompositionChange(bool composited) {
+    if (composited == FComposited)
+        return;
+    FComposited = composited;
+    TDisplayEvent e;
+    e.Kind = dekCompositionChanged;
+    Deliver(e);
+}
+
 // --- composition
 
 void THeadlessDisplay::ComposeSurface(const TSurface& s, TScreenImage& screen) const {

@@ -73,6 +73,8 @@ public:
     // Another application (surface 0) or one of ours becomes active.
     void SimulateActivation(TSurfaceId surface);
     void SimulateCloseRequest(TSurfaceId surface);
+    // A compositor starts or stops (composited at first).
+    void SimulateCompositionChange(bool composited);
 
     // --- message boxes
     void SetMessageBoxAnswer(TMessageBoxAnswer answer) { FAnswer = answer; }
@@ -92,6 +94,7 @@ private:
     };
 
     [[nodiscard]] std::vector<TMonitor> DoMonitors() const override;
+    [[nodiscard]] bool DoIsComposited() const override { return FComposited; }
     [[nodiscard]] TSurfaceId DoCreateSurface(const TSurfaceParams& params) override;
     void DoDestroySurface(TSurfaceId surface) override;
     void DoSetSurfaceBounds(TSurfaceId surface, const TRect& bounds) override;
@@ -129,6 +132,7 @@ private:
     TPoint FPointer;
     TMoveDrag FDrag;
     TMessageBoxAnswer FAnswer = mbaNone;
+    bool FComposited = true;
     std::vector<TMessageBoxRequest> FMessageBoxes;
 
     // PumpEvents only waits for Wake: there is no event source of its own.

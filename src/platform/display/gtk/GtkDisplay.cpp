@@ -80,7 +80,8 @@ TGtkDisplay::~TGtkDisplay() {
 }
 
 // Monitors come and go through RandR (GDK tells); a work area changes when a
-// panel does, which only the root window's _NET_WORKAREA says.
+// panel does, which only the root window's _NET_WORKAREA says; a compositor
+// starts or stops by owning the screen's _NET_WM_CM selection (GDK tells).
 void TGtkDisplay::WatchDesktopChanges() {
     GdkScreen* screen = gdk_screen_get_default();
     if (!screen)
@@ -88,6 +89,8 @@ void TGtkDisplay::WatchDesktopChanges() {
     FMonitorsChanged =
         g_signal_connect_swapped(screen, "monitors-changed", G_CALLBACK(OnMonitorsChanged), this);
     FScreenResized = g_signal_connect_swapped(screen, "size-changed", G_CALLBACK(OnMonitorsChanged), this);
+    FCompositedChanged =
+        g_signal_connect_swapped(screen, "composited-changed", G_CALLBACK(OnCompositedChanged), this);
     GdkWindow* root = gdk_screen_get_root_window(screen);
     if (!GDK_IS_X11_WINDOW(root))
         return;
@@ -105,6 +108,8 @@ void TGtkDisplay::UnwatchDesktopChanges() {
         g_signal_handler_disconnect(screen, FMonitorsChanged);
     if (FScreenResized)
         g_signal_handler_disconnect(screen, FScreenResized);
+    if (FCompositedChanged)
+        g_signal_handler_disconnect(screen, FCompositedChanged);
     GdkWindow* root = gdk_screen_get_root_window(screen);
     if (GDK_IS_X11_WINDOW(root))
         gdk_window_remove_filter(root, OnRootEvent, this);
@@ -114,6 +119,17 @@ void TGtkDisplay::OnMonitorsChanged(gpointer self) {
     TDisplayEvent e;
     e.Kind = dekMonitorsChanged;
     static_cast<TGtkDisplay*>(self)->SurfaceEvent(e);
+}
+
+void TGtkDisplay::OnCompositedChanged(gpointer self) {
+    TDisplayEvent e;
+    e.Kind = dekCompositionChanged;
+    static_cast<TGtkDisplay*>(self)->SurfaceEvent(e);
+}
+
+bool TGtkDisplay::DoIsComposited() const {
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen && gdk_screen_is_composited(screen);
 }
 
 GdkFilterReturn TGtkDisplay::OnRootEvent(GdkXEvent* xevent, GdkEvent* /*event*/, gpointer data) {

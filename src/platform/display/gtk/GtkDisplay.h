@@ -44,6 +44,7 @@ public:
 
 private:
     [[nodiscard]] std::vector<TMonitor> DoMonitors() const override;
+    [[nodiscard]] bool DoIsComposited() const override;
     [[nodiscard]] TSurfaceId DoCreateSurface(const TSurfaceParams& params) override;
     void DoDestroySurface(TSurfaceId surface) override;
     void DoSetSurfaceBounds(TSurfaceId surface, const TRect& bounds) override;
@@ -78,6 +79,7 @@ private:
     void WatchDesktopChanges();
     void UnwatchDesktopChanges();
     static void OnMonitorsChanged(gpointer self);
+    static void OnCompositedChanged(gpointer self);
     static GdkFilterReturn OnRootEvent(GdkXEvent* xevent, GdkEvent* event, gpointer self);
 
     [[nodiscard]] TGtkSurface* Find(TSurfaceId surface) const;
@@ -107,6 +109,7 @@ private:
     std::function<void(TSurfaceId)> FFramePresented;
     gulong FMonitorsChanged = 0;
     gulong FScreenResized = 0;
+    gulong FCompositedChanged = 0;
     unsigned long FWorkAreaAtom = 0; // X atom _NET_WORKAREA
 };
 

@@ -135,6 +135,8 @@ TGtkSurface::TGtkSurface(TGtkSurfaceHost& host, TSurfaceId id, const TSurfacePar
 TGtkSurface::~TGtkSurface() {
     if (FOpacityHold)
         g_source_remove(FOpacityHold);
+    if (FMapIdle)
+        g_source_remove(FMapIdle);
     DisconnectFrameClock();
     g_signal_handler_disconnect(gtk_widget_get_screen(FWindow), FCompositedChanged);
     g_signal_handlers_disconnect_by_data(FCanvas, this);
@@ -175,10 +177,53 @@ void TGtkSurface::Show(TShowMode mode) {
     if (visible == FVisible)
         return;
     FVisible = visible;
-    if (visible)
-        gtk_widget_show(FWindow);
-    else
+    ApplyMapping();
+}
+
+// Without a compositor nothing can make a window at opacity 0 invisible: its
+// pixels drawn at alpha 0 show black. So such a window stays unmapped until
+// its opacity rises, and is not shown at all when it never does.
+bool TGtkSurface::HiddenByOpacity() const {
+    return FOpacity == 0 && !gdk_screen_is_composited(gtk_widget_get_screen(FWindow));
+}
+
+void TGtkSurface::ApplyMapping() {
+    const bool map = FVisible && !HiddenByOpacity();
+    if (!map) {
+        if (FMapIdle) {
+            g_source_remove(FMapIdle);
+            FMapIdle = 0;
+        }
         gtk_widget_hide(FWindow);
+        return;
+    }
+    if (gtk_widget_get_visible(FWindow) || FMapIdle)
+        return;
+    if (!FHiddenByOpacity) {
+        Map();
+        return;
+    }
+    // A rise from 0 comes with the rest of the window's tick (the main window
+    // is made opaque, then given its bounds): map once that tick is done, so
+    // the first frame has the new bounds. GLib runs idle sources only when
+    // the message loop waits.
+    FMapIdle = g_idle_add(
+        +[](gpointer data) -> gboolean {
+            auto* self = static_cast<TGtkSurface*>(data);
+            self->FMapIdle = 0;
+            self->Map();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void TGtkSurface::Map() {
+    FHiddenByOpacity = false;
+    gtk_widget_show(FWindow);
+    if (FActivateOnMap) {
+        FActivateOnMap = false;
+        Activate(FActivateTime);
+    }
 }
 
 void TGtkSurface::SetState(TSurfaceState state) {
@@ -192,7 +237,7 @@ void TGtkSurface::SetState(TSurfaceState state) {
         gtk_window_iconify(window);
     } else if (old == ssMinimized) {
         gtk_window_deiconify(window);
-        if (FVisible)
+        if (FVisible && gtk_widget_get_visible(FWindow))
             gtk_window_present(window);
     }
     // Maximising is the window manager's: it has already given the window
@@ -305,6 +350,13 @@ void TGtkSurface::SetOpacity(std::uint8_t opacity) {
         return;
     FOpacity = opacity;
     ApplyOpacity();
+    UpdateHiddenByOpacity();
+}
+
+void TGtkSurface::UpdateHiddenByOpacity() {
+    if (HiddenByOpacity())
+        FHiddenByOpacity = true;
+    ApplyMapping();
 }
 
 // A window made opaque and resized in the same tick (the main window's
@@ -356,6 +408,7 @@ void TGtkSurface::ShowOpacity() {
 
 void TGtkSurface::CompositingChanged() {
     ApplyOpacity();
+    UpdateHiddenByOpacity();
 }
 
 // --- pixels
@@ -426,6 +479,12 @@ gboolean TGtkSurface::OnDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) 
 void TGtkSurface::Activate(std::uint32_t time) {
     if (!FVisible)
         return;
+    if (!gtk_widget_get_visible(FWindow)) {
+        // Presenting would map a window kept hidden by its opacity.
+        FActivateOnMap = true;
+        FActivateTime = time;
+        return;
+    }
     GtkWindow* window = GTK_WINDOW(FWindow);
     GdkWindow* gdkWindow = gtk_widget_get_window(FWindow);
     // Coming to the foreground on the program's own initiative needs a fresh

@@ -89,6 +89,10 @@ private:
     void ApplyShapes();
     void ApplyOpacity();
     void ShowOpacity();
+    [[nodiscard]] bool HiddenByOpacity() const;
+    void UpdateHiddenByOpacity();
+    void ApplyMapping();
+    void Map();
     [[nodiscard]] bool ResizePending() const;
     static gboolean OnOpacityHoldTimeout(gpointer self);
     void ConnectFrameClock();
@@ -125,6 +129,12 @@ private:
     std::uint8_t FOpacity = 255;
     std::uint8_t FShownOpacity = 255;
     guint FOpacityHold = 0; // a rise from 0 waiting for a pending resize to be drawn
+    // Kept unmapped at opacity 0 without a compositor (the window manager
+    // still counts it visible); FMapIdle maps it after the rise's tick.
+    bool FHiddenByOpacity = false;
+    guint FMapIdle = 0;
+    bool FActivateOnMap = false;
+    std::uint32_t FActivateTime = 0;
     TSurfaceHints FHints;
     double FPaintAlpha = 1.0; // opacity drawn into the pixels when nothing composites
 };

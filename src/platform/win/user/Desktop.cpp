@@ -66,14 +66,19 @@ display::THeadlessDisplay& HeadlessDisplay() {
     return *headless;
 }
 
-void SetCompositionEnabled(bool enabled) {
+void ApplyCompositionChange() {
     {
         auto lock = Wm().Lock();
-        if (Wm().CompositionEnabled == enabled)
+        const bool composited = Wm().Backend().IsComposited();
+        if (composited == Wm().CompositionEnabled)
             return;
-        Wm().CompositionEnabled = enabled;
+        Wm().CompositionEnabled = composited;
     }
     SendToTopLevel(WM_DWMCOMPOSITIONCHANGED, 0, 0);
+}
+
+void SetCompositionEnabled(bool enabled) {
+    HeadlessDisplay().SimulateCompositionChange(enabled);
 }
 
 } // namespace win

@@ -20,4 +20,8 @@ void ApplyDisplayChange();
 // the top-level windows (WM_SETTINGCHANGE with SPI_SETWORKAREA).
 void ApplyWorkAreaChange();
 
+// A compositor started or stopped (DwmIsCompositionEnabled follows the
+// desktop): tells the top-level windows (WM_DWMCOMPOSITIONCHANGED).
+void ApplyCompositionChange();
+
 } // namespace win

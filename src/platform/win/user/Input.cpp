@@ -375,6 +375,9 @@ void RouteDesktopEvent(TWindowManager::TLock& lock, const TRawInput& in) {
     case TRawInput::rkWorkAreaChanged:
         ApplyWorkAreaChange();
         break;
+    case TRawInput::rkCompositionChanged:
+        ApplyCompositionChange();
+        break;
     default:
         break;
     }
@@ -487,6 +490,9 @@ void OnDisplayEvent(const display::TDisplayEvent& e) {
         break;
     case display::dekWorkAreaChanged:
         in.Kind = TRawInput::rkWorkAreaChanged;
+        break;
+    case display::dekCompositionChanged:
+        in.Kind = TRawInput::rkCompositionChanged;
         break;
     }
     in.Surface = e.Surface;

@@ -21,8 +21,9 @@ void SetSessionWindowDirectory(const std::string& path);
 // The headless desktop in use (the backend must be the headless one).
 display::THeadlessDisplay& HeadlessDisplay();
 
-// Switches desktop composition, as DwmIsCompositionEnabled reports it, and
-// tells the top-level windows (WM_DWMCOMPOSITIONCHANGED).
+// Starts or stops the headless desktop's compositor, as
+// DwmIsCompositionEnabled reports it; the top-level windows are told
+// (WM_DWMCOMPOSITIONCHANGED) when the GUI thread next takes its input.
 void SetCompositionEnabled(bool enabled);
 
 } // namespace win

@@ -336,6 +336,7 @@ void TWindowManager::SetBackend(std::unique_ptr<display::TDisplayBackend> backen
     FBackend->SetEventSink([](const display::TDisplayEvent& e) { OnDisplayEvent(e); });
     FDisplayThread = CurrentThreadId();
     FMonitorsValid = false;
+    CompositionEnabled = FBackend->IsComposited();
 }
 
 const std::vector<display::TMonitor>& TWindowManager::Monitors() {
@@ -391,7 +392,6 @@ void TWindowManager::Reset() {
     MouseWindow = nullptr;
     MouseHit = HTNOWHERE;
     CursorHandle = nullptr;
-    CompositionEnabled = true;
     WorkAreaOverride.reset();
     SetBackend(std::make_unique<display::THeadlessDisplay>());
 }

@@ -192,7 +192,8 @@ struct TRawInput {
         rkCloseRequest,
         rkActivated,
         rkMonitorsChanged,
-        rkWorkAreaChanged
+        rkWorkAreaChanged,
+        rkCompositionChanged
     } Kind = rkMouseMove;
     POINT Pos{};
     int Button = 0; // 0 left, 1 right, 2 middle, 3 X1, 4 X2
@@ -310,6 +311,8 @@ public:
     bool LockedInvalidated = false;
 
     // --- system state
+    // The backend's answer, kept so that any thread may ask; the GUI thread
+    // renews it when the backend changes or reports a compositor change.
     bool CompositionEnabled = true;
 
     // Forgets every window, class, queue content, timer and hook without

@@ -347,15 +347,25 @@ TEST_F(PaintTest, ResizedWindowsKeepWhatStillFits) {
     EXPECT_EQ(ScreenAt(50, 50), Opaque(kRed));
 }
 
-TEST_F(PaintTest, CompositionStateIsSwitchable) {
+TEST_F(PaintTest, CompositionFollowsTheDesktopsCompositor) {
     HWND w = Popup({0, 0, 10, 10});
     BOOL enabled = 0;
     EXPECT_EQ(DwmIsCompositionEnabled(&enabled), S_OK);
     EXPECT_TRUE(enabled);
+    // The compositor stops: the windows hear of it through their input.
     SetCompositionEnabled(false);
+    Pump();
     DwmIsCompositionEnabled(&enabled);
     EXPECT_FALSE(enabled);
     EXPECT_EQ(gLog.Count(w, WM_DWMCOMPOSITIONCHANGED), 1u);
+    SetCompositionEnabled(false);
+    Pump();
+    EXPECT_EQ(gLog.Count(w, WM_DWMCOMPOSITIONCHANGED), 1u) << "no change, no message";
+    SetCompositionEnabled(true);
+    Pump();
+    DwmIsCompositionEnabled(&enabled);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(gLog.Count(w, WM_DWMCOMPOSITIONCHANGED), 2u);
     EXPECT_EQ(DwmIsCompositionEnabled(nullptr), E_INVALIDARG);
 }
 
