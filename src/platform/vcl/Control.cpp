@@ -4,6 +4,7 @@
 #include "platform/rtl/Published.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Writer.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/Font.h"
@@ -685,6 +686,9 @@ void TControl::WndProc(TMessage& message) {
             FControlState.Include(csLButtonDown);
         else if (message.Msg == win::WM_LBUTTONUP)
             FControlState.Exclude(csLButtonDown);
+        // The application starts, moves or ends the hint from every mouse move.
+        if (message.Msg == win::WM_MOUSEMOVE)
+            Application->HintMouseMessage(this, message);
     }
     Dispatch(message);
 }
