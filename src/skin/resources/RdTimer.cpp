@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Published.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/vcl/Application.h"
 #include "platform/win/kernel/LastError.h"
 #include "platform/win/kernel/Time.h"
 #include "platform/win/user/WinUser.h"
@@ -49,15 +50,11 @@ TTimerLinks& Links() {
 std::atomic<std::int32_t> LiveTimers{0};
 thread_local bool ReportingError = false;
 
-void ShowExceptionBox(rtl::Exception& e) {
-    rtl::String text = e.Message();
-    // The application's display ends a sentence that does not end yet.
-    if (!text.empty() && text.back() > u'.')
-        text += u'.';
-    win::MessageBoxW(nullptr, text.c_str(), u"Error", win::MB_OK | win::MB_ICONSTOP);
+void ShowWithApplication(rtl::Exception& e) {
+    vcl::Application->ShowException(e);
 }
 
-std::atomic<TShowExceptionProc> ExceptionDisplay{&ShowExceptionBox};
+std::atomic<TShowExceptionProc> ExceptionDisplay{&ShowWithApplication};
 
 std::shared_ptr<TRdTimerLink> MakeTimerLink(TRdTimer* owner) {
     TTimerLinks& links = Links();
@@ -107,7 +104,7 @@ bool KillThreadTimer(win::UINT_PTR id) {
 } // namespace
 
 TShowExceptionProc SetTimerExceptionDisplay(TShowExceptionProc Display) {
-    return ExceptionDisplay.exchange(Display ? Display : &ShowExceptionBox);
+    return ExceptionDisplay.exchange(Display ? Display : &ShowWithApplication);
 }
 
 void InitializeRdTimerUnit() {

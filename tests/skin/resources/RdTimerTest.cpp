@@ -1,6 +1,7 @@
 #include "skin/resources/RdTimer.h"
 
 #include "platform/rtl/StringUtils.h"
+#include "platform/vcl/Application.h"
 #include "platform/win/kernel/Time.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
@@ -194,6 +195,18 @@ TEST_F(RdTimerTest, ARaisingHandlerIsShownOnceWhileTicksAreDropped) {
     EXPECT_EQ(Ticks.FirstCount, 2);
     EXPECT_EQ(Shown, 1);
     SetTimerExceptionDisplay(previous);
+}
+
+TEST_F(RdTimerTest, TheDefaultDisplayIsTheApplicationsMessageBox) {
+    vcl::Application->SetTitle(u"Lumora AI");
+    TRdTimer timer(nullptr);
+    timer.SetInterval(10);
+    timer.SetOnTimer({&Ticks, &TTicks::RaiseOnce});
+    RunFor(10);
+    const auto& boxes = win::HeadlessDisplay().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, u"handler failed.");
+    EXPECT_EQ(boxes[0].Caption, u"Lumora AI");
 }
 
 TEST_F(RdTimerTest, NoTimerStartsAfterTheUnitsShutDown) {
