@@ -83,23 +83,11 @@ std::span<const TColorIdent> StandardColors() noexcept {
 }
 
 bool OriginalIdentToColor(StringView ident, std::int32_t& color) {
-    for (const TColorIdent& entry : ColorIdents) {
-        if (rtl::SameText(ident, entry.Name)) {
-            color = entry.Value;
-            return true;
-        }
-    }
-    return false;
+    return IdentToInt(ident, color, ColorIdents);
 }
 
 bool OriginalColorToIdent(std::int32_t color, String& ident) {
-    for (const TColorIdent& entry : ColorIdents) {
-        if (entry.Value == color) {
-            ident = entry.Name;
-            return true;
-        }
-    }
-    return false;
+    return IntToIdent(color, ident, ColorIdents);
 }
 
 void OriginalGetColorValues(const TGetStrProc& proc) {

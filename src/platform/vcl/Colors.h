@@ -7,17 +7,18 @@
 
 #include "platform/rtl/RoutineSlot.h"
 #include "platform/vcl/GraphicsTypes.h"
+#include "platform/vcl/IdentMap.h"
 
 #include <functional>
 #include <span>
+#include <type_traits>
 
 namespace vcl {
 
-// One name of the standard colour table.
-struct TColorIdent {
-    TColor Value;
-    const char16_t* Name;
-};
+// One name of the standard colour table: an identifier table like the
+// cursors' and charsets', looked up with IdentToInt and IntToIdent.
+using TColorIdent = TIdentMapEntry;
+static_assert(std::is_same_v<decltype(TColorIdent::Value), TColor>);
 
 // The class library's 52 standard colour names: the sixteen basic colours,
 // four extra ones, then the system colours with clNone and clDefault.
