@@ -6,21 +6,11 @@
 #include "platform/win/kernel/Module.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 
 namespace skin {
 
 namespace {
-
-// Import and DLL names are ASCII; the system compares them without case.
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-        });
-}
 
 void Report(const char16_t* prefix, const std::exception& e) {
     const auto* error = dynamic_cast<const rtl::Exception*>(&e);
@@ -49,7 +39,7 @@ int HookModule(win::ImportTable& table, std::string_view dllName, std::span<cons
     try {
         for (win::ImportSlotBase* entry : table.EntriesOf(dllName)) {
             for (std::size_t i = 0; i < count; ++i) {
-                if (!newProcs[i] || !names[i] || !SameName(entry->Name(), names[i]))
+                if (!newProcs[i] || !names[i] || !win::SameImportName(entry->Name(), names[i]))
                     continue;
                 win::ImportProc* save = i < saveSlots.size() ? saveSlots[i] : nullptr;
                 // A filled save slot means the name is patched already:

@@ -6,18 +6,13 @@
 
 namespace win {
 
-namespace {
-
-bool SameDll(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(
-                                       a.begin(), a.end(), b.begin(),
-                                       [](char x, char y) {
-                                           return std::tolower(static_cast<unsigned char>(x)) ==
-                                                  std::tolower(static_cast<unsigned char>(y));
-                                       });
+bool SameImportName(std::string_view a, std::string_view b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
 }
-
-} // namespace
 
 // Registers the drawing functions' entries (GdiImports.cpp) and the window
 // functions' (UserImports.cpp).
@@ -42,7 +37,7 @@ void ImportTable::Add(std::span<ImportSlotBase* const> slots) {
 ImportSlotBase* ImportTable::Find(std::string_view dll, std::string_view name) const {
     std::lock_guard lock(FLock);
     for (ImportSlotBase* slot : FSlots)
-        if (name == slot->Name() && SameDll(dll, slot->Dll()))
+        if (SameImportName(name, slot->Name()) && SameImportName(dll, slot->Dll()))
             return slot;
     return nullptr;
 }
@@ -50,14 +45,14 @@ ImportSlotBase* ImportTable::Find(std::string_view dll, std::string_view name) c
 bool ImportTable::ImportsFrom(std::string_view dll) const {
     std::lock_guard lock(FLock);
     return std::any_of(FSlots.begin(), FSlots.end(),
-                       [&](const ImportSlotBase* s) { return SameDll(dll, s->Dll()); });
+                       [&](const ImportSlotBase* s) { return SameImportName(dll, s->Dll()); });
 }
 
 std::vector<ImportSlotBase*> ImportTable::EntriesOf(std::string_view dll) const {
     std::lock_guard lock(FLock);
     std::vector<ImportSlotBase*> entries;
     std::copy_if(FSlots.begin(), FSlots.end(), std::back_inserter(entries),
-                 [&](const ImportSlotBase* s) { return SameDll(dll, s->Dll()); });
+                 [&](const ImportSlotBase* s) { return SameImportName(dll, s->Dll()); });
     return entries;
 }
 

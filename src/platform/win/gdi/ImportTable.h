@@ -19,6 +19,10 @@ namespace win {
 
 using ImportProc = void (*)();
 
+// DLL and function names are ASCII, and the loader compares them without
+// case: "gdi32.dll" is "GDI32.DLL", "fillrect" is "FillRect".
+[[nodiscard]] bool SameImportName(std::string_view a, std::string_view b);
+
 // The untyped part of an entry: its DLL, its name, where calls go now and
 // the export it started with. An entry that was never replaced holds no
 // pointer and calls the export, so entries need no start-up code.
@@ -88,8 +92,8 @@ public:
     // Adds entries (each area registers its imports once).
     void Add(std::span<ImportSlotBase* const> slots);
 
-    // The entry for `name` imported from `dll` (DLL names compare without
-    // case), or nullptr.
+    // The entry for `name` imported from `dll` (names compare without case,
+    // SameImportName), or nullptr.
     ImportSlotBase* Find(std::string_view dll, std::string_view name) const;
     bool ImportsFrom(std::string_view dll) const;
     // The entries imported from `dll`, in the order they were added.
@@ -113,8 +117,8 @@ private:
     std::vector<ImportSlotBase*> FSlots;
 };
 
-// The function a DLL exports under `name` (DLL names compare without case),
-// or nullptr: the entry point before any redirection.
+// The function a DLL exports under `name` (names compare without case), or
+// nullptr: the entry point before any redirection.
 ImportProc FindExport(std::string_view dll, std::string_view name);
 
 } // namespace win

@@ -20,6 +20,10 @@ BOOL CountingBitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int s
 TEST(ImportTable, EntriesArePatchedByNameAndRestored) {
     ImportTable& table = ImportTable::Program();
     ASSERT_NE(table.Find("GDI32.DLL", "BitBlt"), nullptr);
+    // The loader's rule: neither DLL nor function names depend on case.
+    EXPECT_EQ(table.Find("gdi32.dll", "bitblt"), table.Find("GDI32.DLL", "BitBlt"));
+    EXPECT_EQ(FindExport("Gdi32.Dll", "BITBLT"), reinterpret_cast<ImportProc>(&direct::BitBlt));
+    EXPECT_EQ(table.Find("gdi32.dll", "BitBl"), nullptr) << "a prefix is not the name";
     EXPECT_EQ(table.Find("gdi32.dll", "NoSuchFunction"), nullptr);
     EXPECT_EQ(table.Find("user32.dll", "BitBlt"), nullptr);
     EXPECT_TRUE(table.ImportsFrom("comctl32.dll"));
@@ -43,7 +47,7 @@ TEST(ImportTable, EntriesArePatchedByNameAndRestored) {
     EXPECT_EQ(replacementCalls, 1);
 
     ImportProc replaced = nullptr;
-    ASSERT_TRUE(table.Patch("gdi32.dll", "BitBlt", saved, &replaced));
+    ASSERT_TRUE(table.Patch("GDI32.DLL", "bitBLT", saved, &replaced));
     EXPECT_EQ(replaced, reinterpret_cast<ImportProc>(&CountingBitBlt));
     EXPECT_TRUE(BitBlt(a.dc, 0, 0, 2, 2, b.dc, 0, 0, SRCCOPY));
     EXPECT_EQ(replacementCalls, 1);
