@@ -52,7 +52,7 @@ namespace {
 // The outermost object's TComponent part is the first one built, so it
 // takes the name before anything the constructors make themselves. While
 // its owner inserts it, the object is not yet of its class, so the owner's
-// field checks take the class from here.
+// field check takes the class from here and the field is set afterwards.
 struct TNamedConstruction {
     const String* Name = nullptr;
     TClass Class = nullptr;
@@ -91,7 +91,9 @@ TComponent* TComponent::CreateNamed(TClass cls, TComponent* owner, const String&
         TPendingScope(const TPendingScope&) = delete;
         TPendingScope& operator=(const TPendingScope&) = delete;
     } scope(name, cls);
-    return static_cast<TComponent*>(cls->Create(owner));
+    auto* component = static_cast<TComponent*>(cls->Create(owner));
+    component->SetReference(true);
+    return component;
 }
 
 TClass TComponent::ReferenceClass() const noexcept {
@@ -133,7 +135,10 @@ void TComponent::InsertComponent(TComponent* component) {
         component->FOwner->RemoveComponent(component);
     ValidateRename(component, String(), component->FName);
     Insert(component);
-    component->SetReference(true);
+    // A component CreateNamed is building is not of its class yet: the
+    // field of its name is set once it is (a downcast now would be undefined).
+    if (Pending.Object != component)
+        component->SetReference(true);
     if (FComponentState.Contains(csDesigning))
         component->SetDesigning(true);
     Notification(component, opInsert);

@@ -53,7 +53,8 @@ public:
     ~TComponent() override;
     // The virtual constructor of cls, named like the constructor above: the
     // name is in place before the owner inserts the component (the form
-    // reader creates its components this way).
+    // reader creates its components this way). The owner's published field
+    // of that name is checked on insertion and set once the object is built.
     [[nodiscard]] static TComponent* CreateNamed(TClass cls, TComponent* owner, const String& name);
 
     [[nodiscard]] TComponent* Owner() const noexcept { return FOwner; }

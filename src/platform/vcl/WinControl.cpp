@@ -522,7 +522,7 @@ void TWinControl::DefineProperties(rtl::TFiler* filer) {
         store);
     // Forms' files carry the text height they were designed with; the
     // scaling does not use it, so it is read and dropped, never written.
-    if (IsTopLevelForm())
+    if (filer->Root() == this || IsTopLevelForm())
         filer->DefineProperty(
             u"TextHeight", [](rtl::TReader* reader) { (void)reader->ReadInteger(); }, nullptr, false);
 }

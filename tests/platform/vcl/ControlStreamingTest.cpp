@@ -57,7 +57,7 @@ RTL_PUBLISHED(TProbe) {
 }
 
 // A form stand-in: its published fields name the classes of its children,
-// and it records what its Notification saw of each component it received.
+// and it records the names its Notification saw.
 class TSheet : public TScrollingWinControl {
     RTL_CLASS(TSheet, TScrollingWinControl)
 public:
@@ -66,8 +66,7 @@ public:
     TProbe* Probe1 = nullptr;
     TProbe* Probe2 = nullptr;
     TShape* Shape1 = nullptr;
-    // "name field" for every insertion: the name and whether the field of
-    // that name already pointed at the component.
+    // The name of every component it received, as its Notification saw it.
     std::vector<std::string> Inserted;
 
 protected:
@@ -75,11 +74,7 @@ protected:
     void Notification(rtl::TComponent* component, rtl::TOperation operation) override {
         inherited::Notification(component, operation);
         if (operation == rtl::opInsert)
-            Inserted.push_back(
-                rtl::StringToUtf8(component->Name()) +
-                (component == Panel1 || component == Probe1 || component == Probe2 || component == Shape1
-                     ? " field"
-                     : ""));
+            Inserted.push_back(rtl::StringToUtf8(component->Name()));
     }
 };
 RTL_IMPLEMENT_CLASS(TSheet)
@@ -142,7 +137,7 @@ TEST_F(ControlStreamingTest, AControlIsNamedOwnedAndParentedBeforeItsPropertiesA
                               "  end\n"
                               "  object Probe1: TProbe\n    Probe = 1\n  end\n"
                               "end\n");
-    EXPECT_EQ(sheet->Inserted, (std::vector<std::string>{"Panel1 field", "Probe2 field", "Probe1 field"}));
+    EXPECT_EQ(sheet->Inserted, (std::vector<std::string>{"Panel1", "Probe2", "Probe1"}));
     ASSERT_TRUE(sheet->Probe1 && sheet->Probe2 && sheet->Panel1);
     EXPECT_EQ(sheet->Probe1->ParentAtFirstProperty, sheet);
     EXPECT_EQ(sheet->Probe2->ParentAtFirstProperty, sheet->Panel1);
