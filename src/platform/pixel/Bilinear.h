@@ -72,21 +72,33 @@ inline void LerpRowsBgra32(std::uint16_t* out, const std::uint32_t* top, const s
     scalar::LerpRowsBgra32(out + i * 4, top + i, bottom + i, n - i, wy);
 }
 
+// Sums stay below 2^15 and weights at most 128: signed 16-bit pairs are safe.
+inline __m128i LerpWeights(const TBilinearTap& t) {
+    const auto w = static_cast<std::uint32_t>(t.Weight);
+    return _mm_set1_epi32(static_cast<int>(w << 16 | (BilinearOne - w)));
+}
+
+inline __m128i LoadSums(const std::uint16_t* sums, std::int32_t column) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + std::size_t(column) * 4));
+}
+
 inline void LerpColumnsBgra32(std::uint32_t* out, const std::uint16_t* sums, const TBilinearTap* taps,
                               std::size_t n) {
     const __m128i round = _mm_set1_epi32(1 << 13);
-    for (std::size_t i = 0; i < n; ++i) {
-        const TBilinearTap& t = taps[i];
-        const __m128i l = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + std::size_t(t.First) * 4));
-        const __m128i r = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + std::size_t(t.Last) * 4));
-        // Sums stay below 2^15 and weights at most 128: signed pairs are safe.
-        const __m128i w =
-            _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(t.Weight) << 16 |
-                                            (BilinearOne - static_cast<std::uint32_t>(t.Weight))));
-        __m128i v = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(l, r), w), round), 14);
-        v = _mm_packs_epi32(v, v);
-        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    std::size_t i = 0;
+    // Two pixels a turn: their left and right sums side by side.
+    for (; i + 2 <= n; i += 2) {
+        const TBilinearTap& t0 = taps[i];
+        const TBilinearTap& t1 = taps[i + 1];
+        const __m128i l = _mm_unpacklo_epi64(LoadSums(sums, t0.First), LoadSums(sums, t1.First));
+        const __m128i r = _mm_unpacklo_epi64(LoadSums(sums, t0.Last), LoadSums(sums, t1.Last));
+        const __m128i p0 = _mm_madd_epi16(_mm_unpacklo_epi16(l, r), LerpWeights(t0));
+        const __m128i p1 = _mm_madd_epi16(_mm_unpackhi_epi16(l, r), LerpWeights(t1));
+        const __m128i v = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(p0, round), 14),
+                                          _mm_srli_epi32(_mm_add_epi32(p1, round), 14));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
     }
+    scalar::LerpColumnsBgra32(out + i, sums, taps + i, n - i);
 }
 
 } // namespace detail::sse2
