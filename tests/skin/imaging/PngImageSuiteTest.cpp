@@ -4,6 +4,8 @@
 // result.
 
 #include "PngImageTestSupport.h"
+#include "skin/imaging/DesignGraphic.h"
+#include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImageRgba.h"
 #include "skin/imaging/PngStrictMode.h"
@@ -54,6 +56,57 @@ TEST_P(PngImageSuiteValid, SavedUntouchedKeepsItsImageData) {
     EXPECT_TRUE(image->Header()->BitDepth() == 2 || IdatRun(saved) == IdatRun(bytes));
     TPngPtr reference = LoadPng(bytes);
     EXPECT_TRUE(ConvertRgba8FromPngImage(LoadPng(saved).get()) == ConvertRgba8FromPngImage(reference.get()));
+}
+
+// Premultiplied pixels never have a colour above their alpha.
+void ExpectPremultiplied(TPngImage* image) {
+    for (std::uint32_t p : PixelsOf(image)) {
+        const std::uint32_t a = p >> 24;
+        ASSERT_TRUE((p >> 16 & 0xFF) <= a && (p >> 8 & 0xFF) <= a && (p & 0xFF) <= a) << std::hex << p;
+    }
+}
+
+TEST_P(PngImageSuiteValid, TransformsKeepTheirInvariantsOnEveryStorage) {
+    // Each on a fresh image: palette, grey, 16-bit and interlaced storages
+    // all pass through the conversions (under ASan, nothing read outside).
+    const TBytes bytes = ReadFileBytes(PngPath(GetParam()));
+    TPngPtr turned = LoadPng(bytes);
+    const int w = turned->Width();
+    const int h = turned->Height();
+    ASSERT_TRUE(turned->ConvertTo32Bit());
+    EXPECT_EQ(turned->Header()->BitCount(), 32);
+    turned->TurnDirection(pta90);
+    EXPECT_EQ(turned->Width(), h);
+    EXPECT_EQ(turned->Height(), w);
+
+    TPngPtr grey = LoadPng(bytes);
+    grey->GrayscaleRGB();
+    ASSERT_TRUE(grey->ConvertTo32Bit());
+    for (std::uint32_t p : PixelsOf(grey.get()))
+        ASSERT_TRUE((p >> 16 & 0xFF) == (p & 0xFF) && (p >> 8 & 0xFF) == (p & 0xFF)) << std::hex << p;
+
+    TPngPtr opaque = LoadPng(bytes);
+    opaque->RemoveTransparency();
+    EXPECT_EQ(opaque->TransparencyMode(), ptmNone);
+    TPngPtr reloaded = LoadPng(SavePng(opaque.get()));
+    EXPECT_EQ(reloaded->TransparencyMode(), ptmNone);
+    EXPECT_EQ(reloaded->Width(), w);
+
+    TPngPtr blurred = LoadPng(bytes);
+    blurred->GaussBlur(2, 0, 0, 0, 0);
+    EXPECT_EQ(blurred->Width(), w);
+
+    TPngPtr source = LoadPng(bytes);
+    TPngPtr scaled = Bgra(7, 5, TPixels(35, 0), pamPremultiplied);
+    scaled->CopyStretchBlt(source.get(), 0, 0, 7, 5, 0, 0, w, h);
+    ExpectPremultiplied(scaled.get());
+    TPngPtr buffer = Bgra(13, 11, TPixels(143, 0), pamPremultiplied, true);
+    TDesignRect design;
+    design.SetValue(3, 2, 4, 5);
+    design.SetStretchMode(sdmFill);
+    DrawDesignGraphic(nullptr, source.get(), vcl::Rect(-2, -1, 15, 12), &design,
+                      buffer->HeaderOrNull()->ImageDC);
+    ExpectPremultiplied(buffer.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(PngSuite, PngImageSuiteValid, testing::ValuesIn(SuiteImages(false)),
