@@ -27,7 +27,7 @@ static_assert(sizeof(CAPTION) / sizeof(CAPTION[0]) == CAPTION_LENGTH + 1);
 
 void BM_GdiMeasureAndDraw(benchmark::State& state) {
     using namespace win;
-    text::FontLibrary::Instance().Pin({FONT_FILE, ""});
+    text::TFontLibrary::Instance().Pin({FONT_FILE, ""});
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = WIDTH;
@@ -58,7 +58,7 @@ void BM_GdiMeasureAndDraw(benchmark::State& state) {
     DeleteObject(font);
     DeleteDC(dc);
     DeleteObject(bitmap);
-    text::FontLibrary::Instance().Pin({});
+    text::TFontLibrary::Instance().Pin({});
 }
 BENCHMARK(BM_GdiMeasureAndDraw)->Iterations(ITERATIONS)->Unit(benchmark::kMicrosecond);
 

@@ -19,9 +19,9 @@ void Report(const char16_t* prefix, const std::exception& e) {
 }
 
 // The import table of a module: only the program's module has one.
-win::ImportTable* ImportTableOf(win::HMODULE module) {
+win::TImportTable* ImportTableOf(win::HMODULE module) {
     if (!module || module == win::GetModuleHandleW(nullptr))
-        return &win::ImportTable::Program();
+        return &win::TImportTable::Program();
     return nullptr;
 }
 
@@ -30,14 +30,14 @@ bool UsesVclPackage() {
     return uses;
 }
 
-int HookModule(win::ImportTable& table, std::string_view dllName, std::span<const char* const> names,
+int HookModule(win::TImportTable& table, std::string_view dllName, std::span<const char* const> names,
                std::span<const win::ImportProc> newProcs, std::span<win::ImportProc* const> saveSlots) {
     const auto wanted = static_cast<int>(
         std::count_if(newProcs.begin(), newProcs.end(), [](win::ImportProc p) { return p != nullptr; }));
     int patched = 0;
     const std::size_t count = std::min(names.size(), newProcs.size());
     try {
-        for (win::ImportSlotBase* entry : table.EntriesOf(dllName)) {
+        for (win::TImportSlotBase* entry : table.EntriesOf(dllName)) {
             for (std::size_t i = 0; i < count; ++i) {
                 if (!newProcs[i] || !names[i] || !win::SameImportName(entry->Name(), names[i]))
                     continue;
@@ -87,14 +87,14 @@ int RdApiHook(win::INT_PTR Mode, std::string_view DllName, std::span<const char*
         module = reinterpret_cast<win::HMODULE>(Mode);
         break;
     }
-    win::ImportTable* table = ImportTableOf(module);
+    win::TImportTable* table = ImportTableOf(module);
     if (!table)
         return -1;
     return HookModule(*table, DllName, Names, NewProcs, SaveSlots);
 }
 
 bool FindDllFromIAT(win::HMODULE Module, std::string_view DllName) {
-    const win::ImportTable* table = ImportTableOf(Module);
+    const win::TImportTable* table = ImportTableOf(Module);
     try {
         return table && table->ImportsFrom(DllName);
     } catch (const std::exception& e) {

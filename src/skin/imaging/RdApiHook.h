@@ -58,7 +58,7 @@ public:
 class TApiHookList {
 public:
     template <typename F>
-    TApiHookList& Add(const win::ImportSlot<F>& entry, std::type_identity_t<F*> replacement,
+    TApiHookList& Add(const win::TImportSlot<F>& entry, std::type_identity_t<F*> replacement,
                       TSavedApi<F>* saved) {
         Names.push_back(entry.Name());
         NewProcs.push_back(reinterpret_cast<win::ImportProc>(replacement));

@@ -402,7 +402,7 @@ TEST_F(ControlTest, DoubleBufferedPaintErasesIntoTheMemoryDC) {
 }
 
 namespace invalidate {
-win::ImportSlot<decltype(win::InvalidateRect)>::Function Saved = nullptr;
+win::TImportSlot<decltype(win::InvalidateRect)>::Function Saved = nullptr;
 std::vector<win::HWND> Calls;
 win::BOOL Counting(win::HWND hwnd, const win::RECT* rect, win::BOOL erase) {
     Calls.push_back(hwnd);
@@ -413,7 +413,7 @@ win::BOOL Counting(win::HWND hwnd, const win::RECT* rect, win::BOOL erase) {
 TEST_F(ControlTest, InvalidationGoesThroughTheProgramsImportTable) {
     auto* box = new TBox(FRoot);
     box->SetParent(FRoot);
-    ASSERT_TRUE(win::ImportTable::Program().Patch("USER32.DLL", "InvalidateRect",
+    ASSERT_TRUE(win::TImportTable::Program().Patch("USER32.DLL", "InvalidateRect",
                                                   reinterpret_cast<win::ImportProc>(&invalidate::Counting),
                                                   reinterpret_cast<win::ImportProc*>(&invalidate::Saved)));
     invalidate::Calls.clear();
@@ -421,7 +421,7 @@ TEST_F(ControlTest, InvalidationGoesThroughTheProgramsImportTable) {
     FRoot->Invalidate();
     EXPECT_EQ(invalidate::Calls, (std::vector<win::HWND>{FRoot->Handle(), FRoot->Handle()}));
     EXPECT_EQ(invalidate::Saved, &win::InvalidateRect) << "the saved entry is the export";
-    win::ImportTable::Program().Patch("user32.dll", "InvalidateRect",
+    win::TImportTable::Program().Patch("user32.dll", "InvalidateRect",
                                       reinterpret_cast<win::ImportProc>(invalidate::Saved), nullptr);
     invalidate::Calls.clear();
     box->Invalidate();

@@ -50,24 +50,24 @@ DWORD* DestRow(LONG n) {
 
 // Per-row work of AlphaBlend and TransparentBlt over a sampled source.
 template <typename RowFn>
-void ForEachSampledRow(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const BltSource& srcIn, LONG sx,
+void ForEachSampledRow(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const TBltSource& srcIn, LONG sx,
                        LONG sy, LONG sw, LONG sh, int stretchMode, RowFn fn) {
-    const Region visible = dst.TotalClip().Intersected(RECT{x, y, x + w, y + h});
+    const TRegion visible = dst.TotalClip().Intersected(RECT{x, y, x + w, y + h});
     if (visible.IsEmpty())
         return;
-    SourceCopy copy;
-    const BltSource* src = &srcIn;
+    TSourceCopy copy;
+    const TBltSource* src = &srcIn;
     if (dst.Surface().bits == srcIn.view.bits) {
         copy = CopyOfArea(srcIn, RECT{sx, sy, sx + sw, sy + sh});
         if (!copy.bitmap)
             return;
         src = &copy.source;
     }
-    const DibView& surface = dst.Surface();
+    const TDibView& surface = dst.Surface();
     if (w == sw && h == sh) {
         // Unscaled: source rows are read as they are.
-        const ColorTranslator toArgb(src->view, raster::Argb32View(),
-                                     dst.MakeTranslateContext(src->isMonoDdb));
+        const TColorTranslator toArgb(src->view, raster::Argb32View(),
+                                      dst.MakeTranslateContext(src->isMonoDdb));
         // 32-bit source rows are the values wanted: read them in place.
         const bool inPlace = src->view.bitsPerPixel == 32 && toArgb.IsIdentity();
         for (const RECT& r : visible.Rects()) {
@@ -88,9 +88,9 @@ void ForEachSampledRow(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const
         return;
     }
     const RECT box = visible.Box();
-    SourceSampler sampler(src->view, dst.MakeTranslateContext(src->isMonoDdb), RECT{sx, sy, sx + sw, sy + sh},
-                          w, h, false, false, stretchMode,
-                          RECT{box.left - x, box.top - y, box.right - x, box.bottom - y});
+    TSourceSampler sampler(src->view, dst.MakeTranslateContext(src->isMonoDdb),
+                           RECT{sx, sy, sx + sw, sy + sh}, w, h, false, false, stretchMode,
+                           RECT{box.left - x, box.top - y, box.right - x, box.bottom - y});
     const RECT v = sampler.ValidArea();
     for (const RECT& r : visible.ClipRects(RECT{v.left + x, v.top + y, v.right + x, v.bottom + y})) {
         const LONG n = r.right - r.left;
@@ -102,13 +102,13 @@ void ForEachSampledRow(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const
     }
 }
 
-void AlphaBlendCore(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const BltSource& source, LONG sx,
+void AlphaBlendCore(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const TBltSource& source, LONG sx,
                     LONG sy, LONG sw, LONG sh, const BLENDFUNCTION& blend) {
     const int mode = dst.State().stretchMode == HALFTONE ? HALFTONE : COLORONCOLOR;
-    const ColorTranslator toArgb(dst.Surface(), raster::Argb32View(), dst.MakeTranslateContext(false));
-    const ColorTranslator fromArgb(raster::Argb32View(), dst.Surface(), dst.MakeTranslateContext(false));
+    const TColorTranslator toArgb(dst.Surface(), raster::Argb32View(), dst.MakeTranslateContext(false));
+    const TColorTranslator fromArgb(raster::Argb32View(), dst.Surface(), dst.MakeTranslateContext(false));
     ForEachSampledRow(dst, x, y, w, h, source, sx, sy, sw, sh, mode,
-                      [&](const DibView& surface, LONG px, LONG py, LONG n, const DWORD* row) {
+                      [&](const TDibView& surface, LONG px, LONG py, LONG n, const DWORD* row) {
                           if (surface.bitsPerPixel == 32) {
                               BlendRow(surface.Row32(py) + px, row, n, blend);
                               return;
@@ -130,20 +130,20 @@ using namespace gdi_p;
 
 namespace {
 
-struct SourceArea {
-    BltSource source;
+struct TSourceArea {
+    TBltSource source;
     RECT rect; // surface coordinates of the source
 };
 
 // The source of AlphaBlend and TransparentBlt: its rectangle must lie inside
 // the source bitmap and no size may be negative (zero sizes draw nothing).
-std::optional<SourceArea> CheckedSourceArea(const BltLock& lock, int xSrc, int ySrc, int srcWidth,
-                                            int srcHeight, int width, int height) {
+std::optional<TSourceArea> CheckedSourceArea(const TBltLock& lock, int xSrc, int ySrc, int srcWidth,
+                                             int srcHeight, int width, int height) {
     if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
         return std::nullopt;
-    SourceArea area{SourceOf(*lock.Source()),
-                    lock.Source()->LogicalToSurface(
-                        MakeRect(xSrc, ySrc, LONGLONG{xSrc} + srcWidth, LONGLONG{ySrc} + srcHeight))};
+    TSourceArea area{SourceOf(*lock.Source()),
+                     lock.Source()->LogicalToSurface(
+                         MakeRect(xSrc, ySrc, LONGLONG{xSrc} + srcWidth, LONGLONG{ySrc} + srcHeight))};
     const RECT& s = area.rect;
     const RECT& b = area.source.bounds;
     if (s.left < b.left || s.top < b.top || s.right > b.right || s.bottom > b.bottom)
@@ -157,14 +157,14 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
                 int srcHeight, BLENDFUNCTION blend) {
     if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 || (blend.AlphaFormat & ~AC_SRC_ALPHA) != 0)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    BltLock lock(dest, src, true);
+    TBltLock lock(dest, src, true);
     if (!lock)
         return 0;
-    DeviceContext& dst = lock.Dest();
+    TDeviceContext& dst = lock.Dest();
     const auto area = CheckedSourceArea(lock, xSrc, ySrc, srcWidth, srcHeight, width, height);
     if (!area || ((blend.AlphaFormat & AC_SRC_ALPHA) && area->source.view.bitsPerPixel != 32))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    const BltSource& source = area->source;
+    const TBltSource& source = area->source;
     const RECT& s = area->rect;
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0 || blend.SourceConstantAlpha == 0)
         return 1;
@@ -176,24 +176,24 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
 
 BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                     int srcHeight, UINT transparent) {
-    BltLock lock(dest, src, true);
+    TBltLock lock(dest, src, true);
     if (!lock)
         return 0;
-    DeviceContext& dst = lock.Dest();
+    TDeviceContext& dst = lock.Dest();
     const auto area = CheckedSourceArea(lock, xSrc, ySrc, srcWidth, srcHeight, width, height);
     if (!area)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    const BltSource& source = area->source;
+    const TBltSource& source = area->source;
     const RECT& s = area->rect;
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
         return 1;
     const RECT d = dst.LogicalToSurface(MakeRect(x, y, LONGLONG{x} + width, LONGLONG{y} + height));
     // The key compares colours: the low 24 bits of the sampled source value.
     const DWORD key = ColorToPixel(raster::Argb32View(), transparent & 0xFFFFFF);
-    const ColorTranslator fromArgb(raster::Argb32View(), dst.Surface(), dst.MakeTranslateContext(false));
+    const TColorTranslator fromArgb(raster::Argb32View(), dst.Surface(), dst.MakeTranslateContext(false));
     ForEachSampledRow(dst, d.left, d.top, d.right - d.left, d.bottom - d.top, source, s.left, s.top,
                       s.right - s.left, s.bottom - s.top, COLORONCOLOR,
-                      [&](const DibView& surface, LONG px, LONG py, LONG n, const DWORD* row) {
+                      [&](const TDibView& surface, LONG px, LONG py, LONG n, const DWORD* row) {
                           DWORD* out = DestRow(n);
                           LONG i = 0;
                           while (i < n) {
@@ -224,13 +224,13 @@ DWORD Interpolate(const TRIVERTEX& a, const TRIVERTEX& b, LONGLONG pos, LONGLONG
 }
 
 // Writes 32-bit values into the DC (converted to its format), replacing pixels.
-void PutRow(DeviceContext& dc, const ColorTranslator& fromArgb, LONG x, LONG y, LONG n, DWORD* row) {
-    const DibView& surface = dc.Surface();
+void PutRow(TDeviceContext& dc, const TColorTranslator& fromArgb, LONG x, LONG y, LONG n, DWORD* row) {
+    const TDibView& surface = dc.Surface();
     fromArgb.Translate(row, row, n);
     surface.ops->WriteRow(surface, x, y, n, row);
 }
 
-void FillGradientRect(DeviceContext& dc, const ColorTranslator& fromArgb, TRIVERTEX a, TRIVERTEX b,
+void FillGradientRect(TDeviceContext& dc, const TColorTranslator& fromArgb, TRIVERTEX a, TRIVERTEX b,
                       bool vertical) {
     // Colours follow the coordinates: the vertex with the smaller x (or y) starts.
     if ((!vertical && a.x > b.x) || (vertical && a.y > b.y))
@@ -255,7 +255,7 @@ void FillGradientRect(DeviceContext& dc, const ColorTranslator& fromArgb, TRIVER
     }
 }
 
-void FillGradientTriangle(DeviceContext& dc, const ColorTranslator& fromArgb, const TRIVERTEX* v[3]) {
+void FillGradientTriangle(TDeviceContext& dc, const TColorTranslator& fromArgb, const TRIVERTEX* v[3]) {
     POINT p[3];
     for (int i = 0; i < 3; ++i)
         p[i] = dc.LogicalToSurface(v[i]->x, v[i]->y);
@@ -263,7 +263,7 @@ void FillGradientTriangle(DeviceContext& dc, const ColorTranslator& fromArgb, co
     const auto area = PolyPolygonRegion(p, three, 1, ALTERNATE, dc.TotalClip().Box());
     if (!area)
         return;
-    const Region visible = Region::Combine(*area, dc.TotalClip(), RGN_AND);
+    const TRegion visible = TRegion::Combine(*area, dc.TotalClip(), RGN_AND);
     const double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y, x2 = p[2].x, y2 = p[2].y;
     const double det = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
     if (det == 0)
@@ -300,10 +300,10 @@ BOOL GradientFill(HDC dcHandle, TRIVERTEX* vertices, ULONG vertexCount, void* me
     if (!vertices || vertexCount == 0 || !mesh || mode > GRADIENT_FILL_TRIANGLE || vertexCount > (1u << 20) ||
         meshCount > (1u << 20))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
-    const ColorTranslator fromArgb(raster::Argb32View(), dc->Surface(), dc->MakeTranslateContext(false));
+    const TColorTranslator fromArgb(raster::Argb32View(), dc->Surface(), dc->MakeTranslateContext(false));
     if (mode == GRADIENT_FILL_TRIANGLE) {
         const auto* triangles = static_cast<const GRADIENT_TRIANGLE*>(mesh);
         for (ULONG i = 0; i < meshCount; ++i) {

@@ -15,16 +15,16 @@ using namespace gdi_p;
 
 namespace {
 
-HBITMAP RegisterBitmap(std::shared_ptr<GdiBitmap> bitmap, DWORD error) {
+HBITMAP RegisterBitmap(std::shared_ptr<TGdiBitmap> bitmap, DWORD error) {
     if (!bitmap)
         return Fail(error, HBITMAP{});
     return Register<HBITMAP>(std::move(bitmap));
 }
 
 // Copies rows between two views of equal width range with format conversion.
-void CopyRows(const DibView& dst, LONG dstY, const DibView& src, LONG srcY, LONG rows, LONG width,
-              const TranslateContext& context) {
-    ColorTranslator translator(src, dst, context);
+void CopyRows(const TDibView& dst, LONG dstY, const TDibView& src, LONG srcY, LONG rows, LONG width,
+              const TTranslateContext& context) {
+    TColorTranslator translator(src, dst, context);
     for (LONG i = 0; i < rows; ++i) {
         raster::BltRect(dst, RECT{0, dstY + i, width, dstY + i + 1}, src, POINT{0, srcY + i}, translator,
                         nullptr, 0xCC);
@@ -37,14 +37,14 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     if (width < 0 || height < 0 || planes != 1 || bitsPerPixel > 32)
         return Fail(ERROR_INVALID_PARAMETER, HBITMAP{});
     if (width == 0 || height == 0)
-        return GdiStock::Instance().DefaultBitmapHandle();
+        return TGdiStock::Instance().DefaultBitmapHandle();
     const int depth = bitsPerPixel == 1 ? 1 : 32;
     DWORD error;
     auto bitmap =
-        GdiBitmap::Create(BitmapKind::bkDeviceDependent, width, height, depth, true, nullptr, 0, error);
+        TGdiBitmap::Create(TBitmapKind::bkDeviceDependent, width, height, depth, true, nullptr, 0, error);
     if (bitmap && bits && (bitsPerPixel == 1 || bitsPerPixel == 32)) {
         // Device bitmap rows are padded to 16 bits.
-        const DibView& v = bitmap->View();
+        const TDibView& v = bitmap->View();
         const size_t rowBytes = static_cast<size_t>(bitmap->WidthBytes());
         for (LONG y = 0; y < height; ++y)
             std::memcpy(v.Row(y), static_cast<const std::uint8_t*>(bits) + rowBytes * y, rowBytes);
@@ -53,25 +53,27 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dcHandle, int width, int height) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return nullptr;
     if (width < 0 || height < 0)
         return Fail(ERROR_INVALID_PARAMETER, HBITMAP{});
     if (width == 0 || height == 0)
-        return GdiStock::Instance().DefaultBitmapHandle();
+        return TGdiStock::Instance().DefaultBitmapHandle();
     DWORD error;
-    std::shared_ptr<GdiBitmap> bitmap;
-    const GdiBitmap* current = dc->IsMemoryDC() ? dc->SurfaceBitmap() : nullptr;
+    std::shared_ptr<TGdiBitmap> bitmap;
+    const TGdiBitmap* current = dc->IsMemoryDC() ? dc->SurfaceBitmap() : nullptr;
     if (current && current->IsMonoDdb()) {
         // A memory DC that still holds its stock bitmap is monochrome.
-        bitmap = GdiBitmap::Create(BitmapKind::bkDeviceDependent, width, height, 1, true, nullptr, 0, error);
+        bitmap =
+            TGdiBitmap::Create(TBitmapKind::bkDeviceDependent, width, height, 1, true, nullptr, 0, error);
     } else if (current && current->IsDibSection()) {
-        const DibView& v = current->View();
-        bitmap = GdiBitmap::Create(BitmapKind::bkDibSection, width, height, v.bitsPerPixel,
-                                   current->TopDown(), v.colors, v.colorCount, error, v.rgb16);
+        const TDibView& v = current->View();
+        bitmap = TGdiBitmap::Create(TBitmapKind::bkDibSection, width, height, v.bitsPerPixel,
+                                    current->TopDown(), v.colors, v.colorCount, error, v.rgb16);
     } else {
-        bitmap = GdiBitmap::Create(BitmapKind::bkDeviceDependent, width, height, 32, true, nullptr, 0, error);
+        bitmap =
+            TGdiBitmap::Create(TBitmapKind::bkDeviceDependent, width, height, 32, true, nullptr, 0, error);
     }
     return RegisterBitmap(std::move(bitmap), error);
 }
@@ -80,10 +82,10 @@ HBITMAP CreateDIBSection(HDC dcHandle, const BITMAPINFO* info, UINT usage, void*
                          DWORD) {
     if (bits)
         *bits = nullptr;
-    std::shared_ptr<DeviceContext> dc;
+    std::shared_ptr<TDeviceContext> dc;
     if (dcHandle)
-        dc = Lookup<DeviceContext>(dcHandle, GdiKind::gkDC);
-    std::optional<DibFormat> format;
+        dc = Lookup<TDeviceContext>(dcHandle, TGdiKind::gkDC);
+    std::optional<TDibFormat> format;
     if (dc) {
         std::lock_guard lock(dc->Mutex());
         format = ReadDibFormat(info, usage, dc.get());
@@ -94,9 +96,9 @@ HBITMAP CreateDIBSection(HDC dcHandle, const BITMAPINFO* info, UINT usage, void*
     if (!format || section)
         return Fail(ERROR_INVALID_PARAMETER, HBITMAP{});
     DWORD error;
-    auto bitmap = GdiBitmap::Create(BitmapKind::bkDibSection, format->width, format->height,
-                                    format->bitsPerPixel, format->topDown, format->colors.data(),
-                                    static_cast<int>(format->colors.size()), error, format->rgb16);
+    auto bitmap = TGdiBitmap::Create(TBitmapKind::bkDibSection, format->width, format->height,
+                                     format->bitsPerPixel, format->topDown, format->colors.data(),
+                                     static_cast<int>(format->colors.size()), error, format->rgb16);
     if (!bitmap)
         return Fail(error, HBITMAP{});
     void* start = bitmap->BufferStart();
@@ -108,12 +110,13 @@ HBITMAP CreateDIBSection(HDC dcHandle, const BITMAPINFO* info, UINT usage, void*
 
 int SetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, const void* bits,
               const BITMAPINFO* info, UINT usage) {
-    auto bitmap = Lookup<GdiBitmap>(bitmapHandle, GdiKind::gkBitmap);
+    auto bitmap = Lookup<TGdiBitmap>(bitmapHandle, TGdiKind::gkBitmap);
     if (!bitmap)
         return 0;
-    std::shared_ptr<DeviceContext> dc = dcHandle ? Lookup<DeviceContext>(dcHandle, GdiKind::gkDC) : nullptr;
-    TranslateContext context;
-    std::optional<DibFormat> format;
+    std::shared_ptr<TDeviceContext> dc =
+        dcHandle ? Lookup<TDeviceContext>(dcHandle, TGdiKind::gkDC) : nullptr;
+    TTranslateContext context;
+    std::optional<TDibFormat> format;
     if (dc) {
         std::lock_guard lock(dc->Mutex());
         format = ReadDibFormat(info, usage, dc.get());
@@ -125,8 +128,8 @@ int SetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, const 
     if (!format || !bits || start >= static_cast<UINT>(format->height) || lines == 0)
         return Fail(ERROR_INVALID_PARAMETER, 0);
     const LONG rows = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(format->height) - start));
-    const DibView& dst = bitmap->View();
-    const DibView src = ViewOverBits(*format, bits, rows);
+    const TDibView& dst = bitmap->View();
+    const TDibView src = ViewOverBits(*format, bits, rows);
     context.destIsMonoDdb = bitmap->IsMonoDdb();
     const LONG width = std::min(dst.width, src.width);
     // Scan line `start` counts from the bottom of a bottom-up DIB.
@@ -142,10 +145,10 @@ int SetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, const 
 
 int GetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
               UINT usage) {
-    auto bitmap = Lookup<GdiBitmap>(bitmapHandle, GdiKind::gkBitmap);
+    auto bitmap = Lookup<TGdiBitmap>(bitmapHandle, TGdiKind::gkBitmap);
     if (!bitmap || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    const DibView& src = bitmap->View();
+    const TDibView& src = bitmap->View();
     BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biBitCount == 0) {
         // Describe the bitmap.
@@ -159,7 +162,8 @@ int GetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, LPVOID
         h.biClrImportant = 0;
         return src.height;
     }
-    std::shared_ptr<DeviceContext> dc = dcHandle ? Lookup<DeviceContext>(dcHandle, GdiKind::gkDC) : nullptr;
+    std::shared_ptr<TDeviceContext> dc =
+        dcHandle ? Lookup<TDeviceContext>(dcHandle, TGdiKind::gkDC) : nullptr;
     // Fill in the colour table the caller will get, then read the format back.
     if (h.biBitCount <= 8 && usage == DIB_RGB_COLORS && PixelFormatFor(h.biBitCount)) {
         auto table = h.biBitCount == src.bitsPerPixel && src.colors
@@ -172,9 +176,9 @@ int GetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, LPVOID
         !LayoutOfMasks(BitfieldMasks(info), h.biBitCount)) {
         // Masks we cannot write are replaced by the bitmap's own layout, or
         // by 5-6-5, the usual 16-bit display format.
-        WriteBitfieldMasks(info, h.biBitCount, src.bitsPerPixel == 16 ? src.rgb16 : Rgb16Layout::rl565);
+        WriteBitfieldMasks(info, h.biBitCount, src.bitsPerPixel == 16 ? src.rgb16 : TRgb16Layout::rl565);
     }
-    std::optional<DibFormat> format = ReadDibFormat(info, usage, nullptr);
+    std::optional<TDibFormat> format = ReadDibFormat(info, usage, nullptr);
     if (!format)
         return Fail(ERROR_INVALID_PARAMETER, 0);
     h.biSizeImage = static_cast<DWORD>(format->imageBytes);
@@ -183,8 +187,8 @@ int GetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, LPVOID
     if (start >= static_cast<UINT>(src.height) || lines == 0)
         return 0;
     const LONG rows = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(src.height) - start));
-    const DibView dst = ViewOverBits(*format, bits, rows);
-    TranslateContext context;
+    const TDibView dst = ViewOverBits(*format, bits, rows);
+    TTranslateContext context;
     if (dc) {
         std::lock_guard lock(dc->Mutex());
         context.textColor = dc->State().textColor;
@@ -215,10 +219,10 @@ HBITMAP CreateDIBitmap(HDC dcHandle, const BITMAPINFOHEADER* header, DWORD init,
 }
 
 UINT GetDIBColorTable(HDC dcHandle, UINT start, UINT count, RGBQUAD* colors) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc || !colors)
         return 0;
-    GdiBitmap* bitmap = dc->SurfaceBitmap();
+    TGdiBitmap* bitmap = dc->SurfaceBitmap();
     if (!bitmap || !bitmap->IsDibSection())
         return 0;
     const auto& table = bitmap->Colors();
@@ -229,10 +233,10 @@ UINT GetDIBColorTable(HDC dcHandle, UINT start, UINT count, RGBQUAD* colors) {
 }
 
 UINT SetDIBColorTable(HDC dcHandle, UINT start, UINT count, const RGBQUAD* colors) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc || !colors)
         return 0;
-    GdiBitmap* bitmap = dc->SurfaceBitmap();
+    TGdiBitmap* bitmap = dc->SurfaceBitmap();
     if (!bitmap || !bitmap->IsDibSection() || start >= bitmap->Colors().size())
         return 0;
     const UINT copied = std::min<UINT>(count, static_cast<UINT>(bitmap->Colors().size()) - start);
@@ -259,15 +263,15 @@ HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage) {
     offset += format->colors.size() * (usage == DIB_PAL_COLORS ? sizeof(WORD) : sizeof(RGBQUAD));
     const void* bits = static_cast<const std::uint8_t*>(packedDib) + offset;
     DWORD error;
-    auto bitmap = GdiBitmap::Create(BitmapKind::bkDibSection, format->width, format->height,
-                                    format->bitsPerPixel, true, format->colors.data(),
-                                    static_cast<int>(format->colors.size()), error, format->rgb16);
+    auto bitmap = TGdiBitmap::Create(TBitmapKind::bkDibSection, format->width, format->height,
+                                     format->bitsPerPixel, true, format->colors.data(),
+                                     static_cast<int>(format->colors.size()), error, format->rgb16);
     if (!bitmap)
         return Fail(error, HBRUSH{});
-    const DibView src = ViewOverBits(*format, bits, format->height);
-    const DibView& dst = bitmap->View();
+    const TDibView src = ViewOverBits(*format, bits, format->height);
+    const TDibView& dst = bitmap->View();
     dst.ops->CopyRect(dst, dst.Bounds(), src, POINT{0, 0});
-    return Register<HBRUSH>(GdiBrush::Pattern(std::move(bitmap), true));
+    return Register<HBRUSH>(TGdiBrush::Pattern(std::move(bitmap), true));
 }
 
 } // namespace win::direct

@@ -11,8 +11,8 @@
 
 namespace win::gdi_p {
 
-BltSource SourceOf(DeviceContext& dc) {
-    BltSource src;
+TBltSource SourceOf(TDeviceContext& dc) {
+    TBltSource src;
     src.view = dc.Surface();
     src.isMonoDdb = dc.SurfaceIsMonoDdb();
     src.bounds = src.view.Bounds();
@@ -21,21 +21,21 @@ BltSource SourceOf(DeviceContext& dc) {
 
 namespace {
 
-bool SharesPixels(const DibView& a, const DibView& b) {
+bool SharesPixels(const TDibView& a, const TDibView& b) {
     return a.bits == b.bits;
 }
 
 } // namespace
 
-SourceCopy CopyOfArea(const BltSource& src, const RECT& area) {
-    SourceCopy copy;
+TSourceCopy CopyOfArea(const TBltSource& src, const RECT& area) {
+    TSourceCopy copy;
     DWORD error;
     const RECT a = RectIntersection(area, src.bounds);
     if (RectIsEmpty(a))
         return copy;
     copy.bitmap =
-        GdiBitmap::Create(BitmapKind::bkDibSection, src.view.width, src.view.height, src.view.bitsPerPixel,
-                          true, src.view.colors, src.view.colorCount, error, src.view.rgb16);
+        TGdiBitmap::Create(TBitmapKind::bkDibSection, src.view.width, src.view.height, src.view.bitsPerPixel,
+                           true, src.view.colors, src.view.colorCount, error, src.view.rgb16);
     if (!copy.bitmap)
         return copy;
     copy.source = src;
@@ -44,7 +44,7 @@ SourceCopy CopyOfArea(const BltSource& src, const RECT& area) {
     return copy;
 }
 
-void BltCore(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const BltSource& srcIn, LONG sx, LONG sy,
+void BltCore(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const TBltSource& srcIn, LONG sx, LONG sy,
              BYTE rop3) {
     RECT target{x, y, x + w, y + h};
     // Source pixels that do not exist leave their destination alone.
@@ -56,16 +56,16 @@ void BltCore(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const BltSource
     const std::vector<RECT> rects = dst.TotalClip().ClipRects(target);
     if (rects.empty())
         return;
-    SourceCopy copy;
-    const BltSource* src = &srcIn;
+    TSourceCopy copy;
+    const TBltSource* src = &srcIn;
     if (SharesPixels(dst.Surface(), srcIn.view) && rects.size() > 1) {
         copy = CopyOfArea(srcIn, srcArea);
         if (!copy.bitmap)
             return;
         src = &copy.source;
     }
-    const ColorTranslator translator(src->view, dst.Surface(), dst.MakeTranslateContext(src->isMonoDdb));
-    BrushPattern pattern;
+    const TColorTranslator translator(src->view, dst.Surface(), dst.MakeTranslateContext(src->isMonoDdb));
+    TBrushPattern pattern;
     if (Rop3UsesPattern(rop3))
         pattern = dst.RealizeCurrentBrush();
     for (const RECT& r : rects) {
@@ -87,8 +87,8 @@ void NormalizeExtent(T& origin, T& extent) {
 
 } // namespace
 
-void StretchCore(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const BltSource& srcIn, LONG sx, LONG sy,
-                 LONG sw, LONG sh, BYTE rop3, int stretchMode) {
+void StretchCore(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const TBltSource& srcIn, LONG sx,
+                 LONG sy, LONG sw, LONG sh, BYTE rop3, int stretchMode) {
     if (w == 0 || h == 0 || sw == 0 || sh == 0)
         return;
     const bool mirrorX = (w < 0) != (sw < 0);
@@ -102,11 +102,11 @@ void StretchCore(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const BltSo
         return;
     }
     const RECT target{x, y, x + w, y + h};
-    const Region visible = dst.TotalClip().Intersected(target);
+    const TRegion visible = dst.TotalClip().Intersected(target);
     if (visible.IsEmpty())
         return;
-    SourceCopy copy;
-    const BltSource* src = &srcIn;
+    TSourceCopy copy;
+    const TBltSource* src = &srcIn;
     if (SharesPixels(dst.Surface(), srcIn.view)) {
         copy = CopyOfArea(srcIn, RECT{sx, sy, sx + sw, sy + sh});
         if (!copy.bitmap)
@@ -115,12 +115,12 @@ void StretchCore(DeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const BltSo
     }
     const RECT box = visible.Box();
     const RECT needed{box.left - x, box.top - y, box.right - x, box.bottom - y};
-    SourceSampler sampler(src->view, dst.MakeTranslateContext(src->isMonoDdb), RECT{sx, sy, sx + sw, sy + sh},
-                          w, h, mirrorX, mirrorY, stretchMode, needed);
+    TSourceSampler sampler(src->view, dst.MakeTranslateContext(src->isMonoDdb),
+                           RECT{sx, sy, sx + sw, sy + sh}, w, h, mirrorX, mirrorY, stretchMode, needed);
     const RECT valid = sampler.ValidArea();
     const RECT validAbs{valid.left + x, valid.top + y, valid.right + x, valid.bottom + y};
-    const ColorTranslator translator(raster::Argb32View(), dst.Surface(), dst.MakeTranslateContext(false));
-    BrushPattern pattern;
+    const TColorTranslator translator(raster::Argb32View(), dst.Surface(), dst.MakeTranslateContext(false));
+    TBrushPattern pattern;
     if (Rop3UsesPattern(rop3))
         pattern = dst.RealizeCurrentBrush();
     for (const RECT& r : visible.ClipRects(validAbs))
@@ -137,11 +137,11 @@ BOOL PatBlt(HDC dcHandle, int x, int y, int width, int height, DWORD rop) {
     const BYTE rop3 = Rop3Index(rop);
     if (Rop3UsesSource(rop3))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
     const RECT logical = MakeRect(x, y, LONGLONG{x} + width, LONGLONG{y} + height);
-    BrushPattern pattern;
+    TBrushPattern pattern;
     if (Rop3UsesPattern(rop3))
         pattern = dc->RealizeCurrentBrush();
     raster::FillArea(*dc, dc->LogicalToSurface(logical), pattern, rop3);
@@ -157,7 +157,7 @@ BOOL OnSourceBlt(HDC dest, int x, int y, int width, int height, HDC src, DWORD r
     const BYTE rop3 = Rop3Index(rop);
     if (!Rop3UsesSource(rop3))
         return PatBlt(dest, x, y, width, height, rop);
-    BltLock lock(dest, src, true);
+    TBltLock lock(dest, src, true);
     return lock ? fn(lock, rop3) : BOOL{0};
 }
 
@@ -166,7 +166,7 @@ BOOL OnSourceBlt(HDC dest, int x, int y, int width, int height, HDC src, DWORD r
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
     return OnSourceBlt(
         dest, x, y, width, height, src, rop,
-        [&](const BltLock& lock, BYTE rop3) {
+        [&](const TBltLock& lock, BYTE rop3) {
             LONGLONG w = width;
             LONGLONG h = height;
             LONGLONG sx = xSrc;
@@ -192,7 +192,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
                 int srcHeight, DWORD rop) {
     return OnSourceBlt(
         dest, x, y, width, height, src, rop,
-        [&](const BltLock& lock, BYTE rop3) {
+        [&](const TBltLock& lock, BYTE rop3) {
             if (srcWidth == 0 || srcHeight == 0)
                 return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
             const RECT d =
@@ -209,21 +209,21 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
 int StretchDIBits(HDC dcHandle, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
     const BYTE rop3 = Rop3Index(rop);
     if (!Rop3UsesSource(rop3)) {
         const RECT logical =
             MakeRect(xDest, yDest, LONGLONG{xDest} + destWidth, LONGLONG{yDest} + destHeight);
-        BrushPattern pattern = dc->RealizeCurrentBrush();
+        TBrushPattern pattern = dc->RealizeCurrentBrush();
         raster::FillArea(*dc, dc->LogicalToSurface(logical), pattern, rop3);
         return srcHeight < 0 ? -srcHeight : srcHeight;
     }
     const auto format = ReadDibFormat(info, usage, &*dc);
     if (!format || !bits || srcWidth == 0 || srcHeight == 0)
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    BltSource src;
+    TBltSource src;
     src.view = ViewOverBits(*format, bits, format->height);
     src.bounds = src.view.Bounds();
     // The source origin of a bottom-up DIB is its lower-left corner.
@@ -238,7 +238,7 @@ int StretchDIBits(HDC dcHandle, int xDest, int yDest, int destWidth, int destHei
 
 int SetDIBitsToDevice(HDC dcHandle, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
     const auto format = ReadDibFormat(info, usage, &*dc);
@@ -246,7 +246,7 @@ int SetDIBitsToDevice(HDC dcHandle, int xDest, int yDest, DWORD width, DWORD hei
         width > static_cast<DWORD>(GDI_COORD_MAX) || height > static_cast<DWORD>(GDI_COORD_MAX))
         return Fail(ERROR_INVALID_PARAMETER, 0);
     const LONG rows = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(format->height) - startScan));
-    BltSource src;
+    TBltSource src;
     src.view = ViewOverBits(*format, bits, rows);
     src.bounds = src.view.Bounds();
     // Rows of the whole DIB, top-down, that the given scan lines hold.

@@ -10,13 +10,13 @@ using namespace gdi_p;
 
 namespace {
 
-RECT LogicalToDeviceRect(const DeviceContext& dc, LONGLONG l, LONGLONG t, LONGLONG r, LONGLONG b) {
+RECT LogicalToDeviceRect(const TDeviceContext& dc, LONGLONG l, LONGLONG t, LONGLONG r, LONGLONG b) {
     const POINT a = dc.LogicalToDevice(ClampCoord(l), ClampCoord(t));
     const POINT c = dc.LogicalToDevice(ClampCoord(r), ClampCoord(b));
     return RectNormalized(RECT{a.x, a.y, c.x, c.y});
 }
 
-int Complexity(DeviceContext& dc) {
+int Complexity(TDeviceContext& dc) {
     return dc.TotalClip().Complexity();
 }
 
@@ -25,15 +25,15 @@ int Complexity(DeviceContext& dc) {
 int ExtSelectClipRgn(HDC dcHandle, HRGN regionHandle, int mode) {
     if (mode < RGN_AND || mode > RGN_COPY)
         return Fail(ERROR_INVALID_PARAMETER, ERROR);
-    std::shared_ptr<GdiRegion> region;
+    std::shared_ptr<TGdiRegion> region;
     if (regionHandle) {
-        region = Lookup<GdiRegion>(regionHandle, GdiKind::gkRegion);
+        region = Lookup<TGdiRegion>(regionHandle, TGdiKind::gkRegion);
         if (!region)
             return ERROR;
     } else if (mode != RGN_COPY) {
         return Fail(ERROR_INVALID_PARAMETER, ERROR);
     }
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return ERROR;
     if (!region)
@@ -41,7 +41,7 @@ int ExtSelectClipRgn(HDC dcHandle, HRGN regionHandle, int mode) {
     else if (mode == RGN_COPY)
         dc->SetClip(region->Get());
     else
-        dc->SetClip(Region::Combine(dc->ClipOrSurface(), region->Get(), mode));
+        dc->SetClip(TRegion::Combine(dc->ClipOrSurface(), region->Get(), mode));
     return Complexity(*dc);
 }
 
@@ -55,9 +55,9 @@ namespace {
 int CombineClipRect(HDC dcHandle, int left, int top, int right, int bottom, int mode) {
     return OnDc(
         dcHandle, int{ERROR},
-        [&](DeviceContext& dc) {
-            const Region rect(LogicalToDeviceRect(dc, left, top, right, bottom));
-            dc.SetClip(Region::Combine(dc.ClipOrSurface(), rect, mode));
+        [&](TDeviceContext& dc) {
+            const TRegion rect(LogicalToDeviceRect(dc, left, top, right, bottom));
+            dc.SetClip(TRegion::Combine(dc.ClipOrSurface(), rect, mode));
             return Complexity(dc);
         });
 }
@@ -73,11 +73,11 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
 }
 
 int OffsetClipRgn(HDC dcHandle, int dx, int dy) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return ERROR;
     if (dc->State().clip) {
-        Region moved = *dc->State().clip;
+        TRegion moved = *dc->State().clip;
         if (!moved.Offset(dx, dy))
             return Fail(ERROR_INVALID_PARAMETER, ERROR);
         dc->SetClip(std::move(moved));
@@ -86,17 +86,17 @@ int OffsetClipRgn(HDC dcHandle, int dx, int dy) {
 }
 
 int GetClipBox(HDC dcHandle, LPRECT rect) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc || !rect)
         return Fail(ERROR_INVALID_PARAMETER, ERROR);
-    const Region& clip = dc->TotalClip();
+    const TRegion& clip = dc->TotalClip();
     *rect = clip.IsEmpty() ? RECT{0, 0, 0, 0} : dc->SurfaceToLogical(clip.Box());
     return clip.Complexity();
 }
 
 int GetClipRgn(HDC dcHandle, HRGN regionHandle) {
-    auto region = Lookup<GdiRegion>(regionHandle, GdiKind::gkRegion);
-    DcLock dc(dcHandle);
+    auto region = Lookup<TGdiRegion>(regionHandle, TGdiKind::gkRegion);
+    TDcLock dc(dcHandle);
     if (!dc || !region)
         return -1;
     if (!dc->State().clip)
@@ -106,14 +106,14 @@ int GetClipRgn(HDC dcHandle, HRGN regionHandle) {
 }
 
 BOOL RectVisible(HDC dcHandle, const RECT* rect) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc || !rect)
         return 0;
     return dc->TotalClip().Intersects(RectNormalized(dc->LogicalToSurface(*rect))) ? 1 : 0;
 }
 
 BOOL PtVisible(HDC dcHandle, int x, int y) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return -1;
     const POINT p = dc->LogicalToSurface(x, y);

@@ -40,43 +40,43 @@ constexpr DWORD Expand6(DWORD v) {
 }
 
 // 16-bit values to and from 0x00RRGGBB, the 24- and 32-bit pixel values.
-template <Rgb16Layout Layout>
+template <TRgb16Layout Layout>
 constexpr DWORD XrgbFromRgb16(DWORD v) {
-    if constexpr (Layout == Rgb16Layout::rl565)
+    if constexpr (Layout == TRgb16Layout::rl565)
         return (Expand5((v >> 11) & 31) << 16) | (Expand6((v >> 5) & 63) << 8) | Expand5(v & 31);
     else
         return (Expand5((v >> 10) & 31) << 16) | (Expand5((v >> 5) & 31) << 8) | Expand5(v & 31);
 }
 
-template <Rgb16Layout Layout>
+template <TRgb16Layout Layout>
 constexpr DWORD Rgb16FromXrgb(DWORD v) {
-    if constexpr (Layout == Rgb16Layout::rl565)
+    if constexpr (Layout == TRgb16Layout::rl565)
         return ((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F);
     else
         return ((v >> 9) & 0x7C00) | ((v >> 6) & 0x03E0) | ((v >> 3) & 0x001F);
 }
 
-DWORD XrgbFromRgb16(Rgb16Layout layout, DWORD v) {
-    return layout == Rgb16Layout::rl565 ? XrgbFromRgb16<Rgb16Layout::rl565>(v)
-                                        : XrgbFromRgb16<Rgb16Layout::rl555>(v);
+DWORD XrgbFromRgb16(TRgb16Layout layout, DWORD v) {
+    return layout == TRgb16Layout::rl565 ? XrgbFromRgb16<TRgb16Layout::rl565>(v)
+                                         : XrgbFromRgb16<TRgb16Layout::rl555>(v);
 }
 
-DWORD Rgb16FromXrgb(Rgb16Layout layout, DWORD v) {
-    return layout == Rgb16Layout::rl565 ? Rgb16FromXrgb<Rgb16Layout::rl565>(v)
-                                        : Rgb16FromXrgb<Rgb16Layout::rl555>(v);
+DWORD Rgb16FromXrgb(TRgb16Layout layout, DWORD v) {
+    return layout == TRgb16Layout::rl565 ? Rgb16FromXrgb<TRgb16Layout::rl565>(v)
+                                         : Rgb16FromXrgb<TRgb16Layout::rl555>(v);
 }
 
 // Widening copies every output bit from one input bit, so it splits into
 // the contributions of the low and the high byte, ORed: two table lookups a
 // pixel instead of shifting and masking each channel.
-struct WideningTables {
+struct TWideningTables {
     std::array<DWORD, 256> low;
     std::array<DWORD, 256> high;
 };
 
-template <Rgb16Layout Layout>
-constexpr WideningTables MakeWideningTables() {
-    WideningTables t{};
+template <TRgb16Layout Layout>
+constexpr TWideningTables MakeWideningTables() {
+    TWideningTables t{};
     for (DWORD b = 0; b < 256; ++b) {
         t.low[b] = XrgbFromRgb16<Layout>(b);
         t.high[b] = XrgbFromRgb16<Layout>(b << 8);
@@ -84,20 +84,20 @@ constexpr WideningTables MakeWideningTables() {
     return t;
 }
 
-template <Rgb16Layout Layout>
-constexpr WideningTables Widening = MakeWideningTables<Layout>();
+template <TRgb16Layout Layout>
+constexpr TWideningTables Widening = MakeWideningTables<Layout>();
 
 // Whole rows from a 16-bit layout to 24/32 bits and back.
-template <Rgb16Layout Layout>
+template <TRgb16Layout Layout>
 void WidenRow(const DWORD* in, DWORD* out, LONG count) {
-    const WideningTables& t = Widening<Layout>;
+    const TWideningTables& t = Widening<Layout>;
     for (LONG i = 0; i < count; ++i) {
         const DWORD v = in[i];
         out[i] = t.low[v & 0xFF] | t.high[(v >> 8) & 0xFF];
     }
 }
 
-template <Rgb16Layout Layout>
+template <TRgb16Layout Layout>
 void NarrowRow(const DWORD* in, DWORD* out, LONG count) {
     for (LONG i = 0; i < count; ++i)
         out[i] = Rgb16FromXrgb<Layout>(in[i]);
@@ -105,7 +105,7 @@ void NarrowRow(const DWORD* in, DWORD* out, LONG count) {
 
 } // namespace
 
-DWORD ColorToPixel(const DibView& dib, COLORREF color) {
+DWORD ColorToPixel(const TDibView& dib, COLORREF color) {
     color &= 0x00FFFFFF;
     switch (dib.bitsPerPixel) {
     case 32:
@@ -120,7 +120,7 @@ DWORD ColorToPixel(const DibView& dib, COLORREF color) {
     }
 }
 
-COLORREF PixelToColor(const DibView& dib, DWORD pixel) {
+COLORREF PixelToColor(const TDibView& dib, DWORD pixel) {
     switch (dib.bitsPerPixel) {
     case 32:
     case 24:
@@ -134,7 +134,7 @@ COLORREF PixelToColor(const DibView& dib, DWORD pixel) {
     }
 }
 
-ColorTranslator::ColorTranslator(const DibView& src, const DibView& dst, const TranslateContext& context)
+TColorTranslator::TColorTranslator(const TDibView& src, const TDibView& dst, const TTranslateContext& context)
     : FSrc(src), FDst(dst), FContext(context) {
     const bool srcIndexed = src.bitsPerPixel <= 8;
     const bool dstIndexed = dst.bitsPerPixel <= 8;
@@ -148,10 +148,10 @@ ColorTranslator::ColorTranslator(const DibView& src, const DibView& dst, const T
                                                          return ColorFromQuad(a) == ColorFromQuad(b);
                                                      })));
         if (sameTable || (context.sourceIsMonoDdb && context.destIsMonoDdb)) {
-            FMode = Mode::Identity;
+            FMode = TMode::cmIdentity;
             return;
         }
-        FMode = Mode::Table;
+        FMode = TMode::cmTable;
         const DWORD entries = DWORD{1} << src.bitsPerPixel;
         FTable.resize(entries);
         for (DWORD i = 0; i < entries; ++i) {
@@ -169,23 +169,23 @@ ColorTranslator::ColorTranslator(const DibView& src, const DibView& dst, const T
     if ((src.bitsPerPixel == dst.bitsPerPixel && sameLayout) ||
         (src.bitsPerPixel == 24 && dst.bitsPerPixel == 32)) {
         // 24-bit values have a zero top byte: on 32 bits that is alpha 0.
-        FMode = Mode::Identity;
+        FMode = TMode::cmIdentity;
         return;
     }
-    FMode = dstIndexed ? Mode::ToIndexed : Mode::Direct;
+    FMode = dstIndexed ? TMode::cmToIndexed : TMode::cmDirect;
 }
 
-DWORD ColorTranslator::TranslateOne(DWORD value) const {
+DWORD TColorTranslator::TranslateOne(DWORD value) const {
     switch (FMode) {
-    case Mode::Identity:
+    case TMode::cmIdentity:
         return value;
-    case Mode::Table:
+    case TMode::cmTable:
         return value < FTable.size() ? FTable[value] : 0;
-    case Mode::Direct:
+    case TMode::cmDirect:
         if (FDst.bitsPerPixel == 24 && FSrc.bitsPerPixel == 32)
             return value & 0xFFFFFF;
         return ColorToPixel(FDst, PixelToColor(FSrc, value));
-    case Mode::ToIndexed:
+    case TMode::cmToIndexed:
         if (value != FLastIn) {
             const COLORREF c = PixelToColor(FSrc, value);
             FLastOut =
@@ -197,8 +197,8 @@ DWORD ColorTranslator::TranslateOne(DWORD value) const {
     return value;
 }
 
-void ColorTranslator::Translate(const DWORD* in, DWORD* out, LONG count) const {
-    if (FMode == Mode::Identity) {
+void TColorTranslator::Translate(const DWORD* in, DWORD* out, LONG count) const {
+    if (FMode == TMode::cmIdentity) {
         if (in != out)
             std::copy_n(in, count, out);
         return;
@@ -206,12 +206,12 @@ void ColorTranslator::Translate(const DWORD* in, DWORD* out, LONG count) const {
     // Between 16 bits and 24 or 32 bits every channel converts on its own.
     const bool srcWide = FSrc.bitsPerPixel >= 24;
     const bool dstWide = FDst.bitsPerPixel >= 24;
-    if (FMode == Mode::Direct && srcWide != dstWide) {
-        const bool is565 = (srcWide ? FDst.rgb16 : FSrc.rgb16) == Rgb16Layout::rl565;
+    if (FMode == TMode::cmDirect && srcWide != dstWide) {
+        const bool is565 = (srcWide ? FDst.rgb16 : FSrc.rgb16) == TRgb16Layout::rl565;
         if (dstWide)
-            (is565 ? WidenRow<Rgb16Layout::rl565> : WidenRow<Rgb16Layout::rl555>)(in, out, count);
+            (is565 ? WidenRow<TRgb16Layout::rl565> : WidenRow<TRgb16Layout::rl555>)(in, out, count);
         else
-            (is565 ? NarrowRow<Rgb16Layout::rl565> : NarrowRow<Rgb16Layout::rl555>)(in, out, count);
+            (is565 ? NarrowRow<TRgb16Layout::rl565> : NarrowRow<TRgb16Layout::rl555>)(in, out, count);
         return;
     }
     for (LONG i = 0; i < count; ++i)

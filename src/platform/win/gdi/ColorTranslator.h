@@ -15,33 +15,33 @@
 namespace win {
 
 // The pixel value of a colour (its low 24 bits) in a format; alpha 0 on 32 bits.
-DWORD ColorToPixel(const DibView& dib, COLORREF color);
+DWORD ColorToPixel(const TDibView& dib, COLORREF color);
 // The colour of a pixel value (the alpha byte of 32-bit pixels is dropped).
-COLORREF PixelToColor(const DibView& dib, DWORD pixel);
+COLORREF PixelToColor(const TDibView& dib, DWORD pixel);
 
-struct TranslateContext {
+struct TTranslateContext {
     COLORREF textColor = 0;
     COLORREF bkColor = 0xFFFFFF;
     bool sourceIsMonoDdb = false;
     bool destIsMonoDdb = false;
 };
 
-class ColorTranslator {
+class TColorTranslator {
 public:
-    ColorTranslator(const DibView& src, const DibView& dst, const TranslateContext& context);
+    TColorTranslator(const TDibView& src, const TDibView& dst, const TTranslateContext& context);
 
-    bool IsIdentity() const { return FMode == Mode::Identity; }
+    bool IsIdentity() const { return FMode == TMode::cmIdentity; }
     void Translate(const DWORD* in, DWORD* out, LONG count) const;
     DWORD TranslateOne(DWORD value) const;
 
 private:
-    enum class Mode { Identity, Table, Direct, ToIndexed };
+    enum class TMode { cmIdentity, cmTable, cmDirect, cmToIndexed };
 
-    Mode FMode = Mode::Identity;
+    TMode FMode = TMode::cmIdentity;
     std::vector<DWORD> FTable;
-    DibView FSrc;
-    DibView FDst;
-    TranslateContext FContext;
+    TDibView FSrc;
+    TDibView FDst;
+    TTranslateContext FContext;
     // Last conversion to a palette format: runs of equal pixels are common.
     mutable DWORD FLastIn = 0xFFFFFFFFu;
     mutable DWORD FLastOut = 0;

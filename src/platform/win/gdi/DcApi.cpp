@@ -18,16 +18,16 @@ std::atomic<LONG> screenHeight{1080};
 } // namespace
 
 HDC CreateSurfaceDC(std::uint8_t* topRow, std::ptrdiff_t stride, LONG width, LONG height) {
-    auto surface = GdiBitmap::CreateExternal(topRow, stride, width, height);
+    auto surface = TGdiBitmap::CreateExternal(topRow, stride, width, height);
     if (!surface)
         return gdi_p::Fail(ERROR_INVALID_PARAMETER, HDC{});
-    return gdi_p::Register<HDC>(DeviceContext::CreateOverSurface(std::move(surface)));
+    return gdi_p::Register<HDC>(TDeviceContext::CreateOverSurface(std::move(surface)));
 }
 
 BOOL SetSurfaceDCOrigin(HDC dcHandle, POINT origin) {
     return gdi_p::OnDc(
         dcHandle, BOOL{0},
-        [&](DeviceContext& dc) {
+        [&](TDeviceContext& dc) {
             if (dc.IsMemoryDC())
                 return BOOL{0};
             dc.SetDeviceOrigin(origin);
@@ -35,10 +35,10 @@ BOOL SetSurfaceDCOrigin(HDC dcHandle, POINT origin) {
         });
 }
 
-BOOL SetSurfaceDCVisibleRegion(HDC dcHandle, std::optional<Region> visible) {
+BOOL SetSurfaceDCVisibleRegion(HDC dcHandle, std::optional<TRegion> visible) {
     return gdi_p::OnDc(
         dcHandle, BOOL{0},
-        [&](DeviceContext& dc) {
+        [&](TDeviceContext& dc) {
             if (dc.IsMemoryDC())
                 return BOOL{0};
             dc.SetVisibleRegion(std::move(visible));
@@ -58,21 +58,21 @@ namespace win::direct {
 using namespace gdi_p;
 
 HDC CreateCompatibleDC(HDC dcHandle) {
-    if (dcHandle && !Lookup<DeviceContext>(dcHandle, GdiKind::gkDC))
+    if (dcHandle && !Lookup<TDeviceContext>(dcHandle, TGdiKind::gkDC))
         return nullptr;
-    return Register<HDC>(DeviceContext::CreateMemory());
+    return Register<HDC>(TDeviceContext::CreateMemory());
 }
 
 BOOL DeleteDC(HDC dcHandle) {
-    if (!Lookup<DeviceContext>(dcHandle, GdiKind::gkDC))
+    if (!Lookup<TDeviceContext>(dcHandle, TGdiKind::gkDC))
         return 0;
-    return GdiHandleTable::Instance().Remove(dcHandle) ? 1 : 0;
+    return TGdiHandleTable::Instance().Remove(dcHandle) ? 1 : 0;
 }
 
 int SaveDC(HDC dcHandle) {
     return OnDc(
         dcHandle, 0,
-        [](DeviceContext& dc) {
+        [](TDeviceContext& dc) {
             const int depth = dc.Save();
             return depth ? depth : Fail(ERROR_NOT_ENOUGH_MEMORY, 0);
         });
@@ -81,7 +81,7 @@ int SaveDC(HDC dcHandle) {
 BOOL RestoreDC(HDC dcHandle, int savedDC) {
     return OnDc(
         dcHandle, BOOL{0},
-        [&](DeviceContext& dc) {
+        [&](TDeviceContext& dc) {
             return dc.Restore(savedDC) ? BOOL{1} : Fail(ERROR_INVALID_PARAMETER, BOOL{0});
         });
 }
@@ -93,7 +93,7 @@ template <typename Fn>
 BOOL WithDc(HDC dcHandle, Fn fn) {
     return OnDc(
         dcHandle, BOOL{0},
-        [&](DeviceContext& dc) {
+        [&](TDeviceContext& dc) {
             fn(dc);
             return BOOL{1};
         });
@@ -106,10 +106,10 @@ void Report(LPPOINT out, POINT value) {
 
 // Sets a DC mode within [low, high]; 0 (and no change) for other values.
 template <typename T>
-T SetMode(HDC dcHandle, T DcState::*field, T value, T low, T high) {
+T SetMode(HDC dcHandle, T TDcState::*field, T value, T low, T high) {
     return OnDc(
         dcHandle, T{},
-        [&](DeviceContext& dc) {
+        [&](TDeviceContext& dc) {
             if (value < low || value > high)
                 return Fail(ERROR_INVALID_PARAMETER, T{});
             return std::exchange(dc.State().*field, value);
@@ -117,23 +117,24 @@ T SetMode(HDC dcHandle, T DcState::*field, T value, T low, T high) {
 }
 
 template <typename T>
-T GetField(HDC dcHandle, T DcState::*field, T failure) {
+T GetField(HDC dcHandle, T TDcState::*field, T failure) {
     return OnDc(
-        dcHandle, failure, [&](DeviceContext& dc) { return dc.State().*field; });
+        dcHandle, failure, [&](TDeviceContext& dc) { return dc.State().*field; });
 }
 
 template <typename T>
-T SetField(HDC dcHandle, T DcState::*field, T value, T failure) {
+T SetField(HDC dcHandle, T TDcState::*field, T value, T failure) {
     return OnDc(
-        dcHandle, failure, [&](DeviceContext& dc) { return std::exchange(dc.State().*field, value); });
+        dcHandle, failure, [&](TDeviceContext& dc) { return std::exchange(dc.State().*field, value); });
 }
 
 // Origins change what a logical clip rectangle means, but not the clip
 // region (kept in device coordinates); only brush and clip caches care.
-BOOL SetOrigin(HDC dcHandle, POINT DcState::*field, LONGLONG x, LONGLONG y, LPPOINT previous, bool relative) {
+BOOL SetOrigin(HDC dcHandle, POINT TDcState::*field, LONGLONG x, LONGLONG y, LPPOINT previous,
+               bool relative) {
     return WithDc(
         dcHandle,
-        [&](DeviceContext& dc) {
+        [&](TDeviceContext& dc) {
             POINT& origin = dc.State().*field;
             Report(previous, origin);
             origin = relative ? POINT{ClampCoord(origin.x + x), ClampCoord(origin.y + y)}
@@ -144,37 +145,37 @@ BOOL SetOrigin(HDC dcHandle, POINT DcState::*field, LONGLONG x, LONGLONG y, LPPO
 } // namespace
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-    return SetOrigin(dc, &DcState::viewportOrg, x, y, previous, false);
+    return SetOrigin(dc, &TDcState::viewportOrg, x, y, previous, false);
 }
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
-    return SetOrigin(dc, &DcState::viewportOrg, dx, dy, previous, true);
+    return SetOrigin(dc, &TDcState::viewportOrg, dx, dy, previous, true);
 }
 BOOL GetViewportOrgEx(HDC dc, LPPOINT point) {
     return WithDc(
-        dc, [&](DeviceContext& d) { Report(point, d.State().viewportOrg); });
+        dc, [&](TDeviceContext& d) { Report(point, d.State().viewportOrg); });
 }
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-    return SetOrigin(dc, &DcState::windowOrg, x, y, previous, false);
+    return SetOrigin(dc, &TDcState::windowOrg, x, y, previous, false);
 }
 BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
-    return SetOrigin(dc, &DcState::windowOrg, dx, dy, previous, true);
+    return SetOrigin(dc, &TDcState::windowOrg, dx, dy, previous, true);
 }
 BOOL GetWindowOrgEx(HDC dc, LPPOINT point) {
     return WithDc(
-        dc, [&](DeviceContext& d) { Report(point, d.State().windowOrg); });
+        dc, [&](TDeviceContext& d) { Report(point, d.State().windowOrg); });
 }
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-    return SetOrigin(dc, &DcState::brushOrg, x, y, previous, false);
+    return SetOrigin(dc, &TDcState::brushOrg, x, y, previous, false);
 }
 BOOL GetBrushOrgEx(HDC dc, LPPOINT point) {
     return WithDc(
-        dc, [&](DeviceContext& d) { Report(point, d.State().brushOrg); });
+        dc, [&](TDeviceContext& d) { Report(point, d.State().brushOrg); });
 }
 
 BOOL LPtoDP(HDC dcHandle, LPPOINT points, int count) {
     if (count < 0 || (count > 0 && !points))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    return WithDc(dcHandle, [&](DeviceContext& dc) {
+    return WithDc(dcHandle, [&](TDeviceContext& dc) {
         for (int i = 0; i < count; ++i)
             points[i] = dc.LogicalToDevice(points[i].x, points[i].y);
     });
@@ -183,8 +184,8 @@ BOOL LPtoDP(HDC dcHandle, LPPOINT points, int count) {
 BOOL DPtoLP(HDC dcHandle, LPPOINT points, int count) {
     if (count < 0 || (count > 0 && !points))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    return WithDc(dcHandle, [&](DeviceContext& dc) {
-        const DcState& s = dc.State();
+    return WithDc(dcHandle, [&](TDeviceContext& dc) {
+        const TDcState& s = dc.State();
         for (int i = 0; i < count; ++i)
             points[i] = POINT{ClampCoord(LONGLONG{points[i].x} - s.viewportOrg.x + s.windowOrg.x),
                               ClampCoord(LONGLONG{points[i].y} - s.viewportOrg.y + s.windowOrg.y)};
@@ -192,82 +193,82 @@ BOOL DPtoLP(HDC dcHandle, LPPOINT points, int count) {
 }
 
 int SetROP2(HDC dc, int rop2) {
-    return SetMode(dc, &DcState::rop2, rop2, R2_BLACK, R2_WHITE);
+    return SetMode(dc, &TDcState::rop2, rop2, R2_BLACK, R2_WHITE);
 }
 int GetROP2(HDC dc) {
-    return GetField(dc, &DcState::rop2, 0);
+    return GetField(dc, &TDcState::rop2, 0);
 }
 int SetBkMode(HDC dc, int mode) {
-    return SetMode(dc, &DcState::bkMode, mode, TRANSPARENT, OPAQUE);
+    return SetMode(dc, &TDcState::bkMode, mode, TRANSPARENT, OPAQUE);
 }
 int GetBkMode(HDC dc) {
-    return GetField(dc, &DcState::bkMode, 0);
+    return GetField(dc, &TDcState::bkMode, 0);
 }
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    return SetField(dc, &DcState::bkColor, color, CLR_INVALID);
+    return SetField(dc, &TDcState::bkColor, color, CLR_INVALID);
 }
 COLORREF GetBkColor(HDC dc) {
-    return GetField(dc, &DcState::bkColor, CLR_INVALID);
+    return GetField(dc, &TDcState::bkColor, CLR_INVALID);
 }
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-    return SetField(dc, &DcState::textColor, color, CLR_INVALID);
+    return SetField(dc, &TDcState::textColor, color, CLR_INVALID);
 }
 COLORREF GetTextColor(HDC dc) {
-    return GetField(dc, &DcState::textColor, CLR_INVALID);
+    return GetField(dc, &TDcState::textColor, CLR_INVALID);
 }
 UINT SetTextAlign(HDC dc, UINT align) {
-    return SetField(dc, &DcState::textAlign, align, GDI_ERROR);
+    return SetField(dc, &TDcState::textAlign, align, GDI_ERROR);
 }
 UINT GetTextAlign(HDC dc) {
-    return GetField(dc, &DcState::textAlign, GDI_ERROR);
+    return GetField(dc, &TDcState::textAlign, GDI_ERROR);
 }
 int SetTextCharacterExtra(HDC dc, int extra) {
-    return SetField(dc, &DcState::textCharacterExtra, extra, static_cast<int>(0x80000000u));
+    return SetField(dc, &TDcState::textCharacterExtra, extra, static_cast<int>(0x80000000u));
 }
 int GetTextCharacterExtra(HDC dc) {
-    return GetField(dc, &DcState::textCharacterExtra, static_cast<int>(0x80000000u));
+    return GetField(dc, &TDcState::textCharacterExtra, static_cast<int>(0x80000000u));
 }
 int SetStretchBltMode(HDC dc, int mode) {
-    return SetMode(dc, &DcState::stretchMode, mode, BLACKONWHITE, HALFTONE);
+    return SetMode(dc, &TDcState::stretchMode, mode, BLACKONWHITE, HALFTONE);
 }
 int GetStretchBltMode(HDC dc) {
-    return GetField(dc, &DcState::stretchMode, 0);
+    return GetField(dc, &TDcState::stretchMode, 0);
 }
 int SetPolyFillMode(HDC dc, int mode) {
-    return SetMode(dc, &DcState::polyFillMode, mode, ALTERNATE, WINDING);
+    return SetMode(dc, &TDcState::polyFillMode, mode, ALTERNATE, WINDING);
 }
 int GetPolyFillMode(HDC dc) {
-    return GetField(dc, &DcState::polyFillMode, 0);
+    return GetField(dc, &TDcState::polyFillMode, 0);
 }
 // Only the text mapping mode exists: one logical unit is one pixel.
 int SetMapMode(HDC dc, int mode) {
-    return SetMode(dc, &DcState::mapMode, mode, MM_TEXT, MM_TEXT);
+    return SetMode(dc, &TDcState::mapMode, mode, MM_TEXT, MM_TEXT);
 }
 int GetMapMode(HDC dc) {
-    return GetField(dc, &DcState::mapMode, 0);
+    return GetField(dc, &TDcState::mapMode, 0);
 }
 int SetGraphicsMode(HDC dc, int mode) {
-    return SetMode(dc, &DcState::graphicsMode, mode, GM_COMPATIBLE, GM_ADVANCED);
+    return SetMode(dc, &TDcState::graphicsMode, mode, GM_COMPATIBLE, GM_ADVANCED);
 }
 int GetGraphicsMode(HDC dc) {
-    return GetField(dc, &DcState::graphicsMode, 0);
+    return GetField(dc, &TDcState::graphicsMode, 0);
 }
 COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
-    return SetField(dc, &DcState::dcBrushColor, color, CLR_INVALID);
+    return SetField(dc, &TDcState::dcBrushColor, color, CLR_INVALID);
 }
 COLORREF GetDCBrushColor(HDC dc) {
-    return GetField(dc, &DcState::dcBrushColor, CLR_INVALID);
+    return GetField(dc, &TDcState::dcBrushColor, CLR_INVALID);
 }
 COLORREF SetDCPenColor(HDC dc, COLORREF color) {
-    return SetField(dc, &DcState::dcPenColor, color, CLR_INVALID);
+    return SetField(dc, &TDcState::dcPenColor, color, CLR_INVALID);
 }
 COLORREF GetDCPenColor(HDC dc) {
-    return GetField(dc, &DcState::dcPenColor, CLR_INVALID);
+    return GetField(dc, &TDcState::dcPenColor, CLR_INVALID);
 }
 
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT point) {
     return WithDc(
-        dc, [&](DeviceContext& d) { Report(point, d.State().position); });
+        dc, [&](TDeviceContext& d) { Report(point, d.State().position); });
 }
 
 namespace {
@@ -276,7 +277,7 @@ namespace {
 int DeviceCaps(int index) {
     const int width = screenWidth.load();
     const int height = screenHeight.load();
-    const int dpi = DeviceContext::SCREEN_DPI;
+    const int dpi = TDeviceContext::SCREEN_DPI;
     switch (index) {
     case DRIVERVERSION:
         return 0x4000;
@@ -295,7 +296,7 @@ int DeviceCaps(int index) {
     // The device's depth, whatever bitmap a memory DC holds: code that
     // needs the bitmap's depth asks the bitmap (GetObject).
     case BITSPIXEL:
-        return DeviceContext::SCREEN_BITS_PER_PIXEL;
+        return TDeviceContext::SCREEN_BITS_PER_PIXEL;
     case PLANES:
         return 1;
     case NUMBRUSHES:
@@ -346,7 +347,7 @@ int DeviceCaps(int index) {
 
 int GetDeviceCaps(HDC dc, int index) {
     return OnDc(
-        dc, 0, [&](DeviceContext&) { return DeviceCaps(index); });
+        dc, 0, [&](TDeviceContext&) { return DeviceCaps(index); });
 }
 
 BOOL GdiFlush() {

@@ -15,18 +15,18 @@ LONG ClampCoord(LONGLONG v) {
 
 } // namespace
 
-std::shared_ptr<DeviceContext> DeviceContext::CreateMemory() {
-    std::shared_ptr<DeviceContext> dc(new (std::nothrow) DeviceContext());
+std::shared_ptr<TDeviceContext> TDeviceContext::CreateMemory() {
+    std::shared_ptr<TDeviceContext> dc(new (std::nothrow) TDeviceContext());
     if (dc) {
         dc->FMemory = true;
         dc->InitDefaults();
-        dc->SelectBitmap(DcRef<GdiBitmap>(GdiStock::Instance().DefaultBitmap()));
+        dc->SelectBitmap(TDcRef<TGdiBitmap>(TGdiStock::Instance().DefaultBitmap()));
     }
     return dc;
 }
 
-std::shared_ptr<DeviceContext> DeviceContext::CreateOverSurface(std::shared_ptr<GdiBitmap> surface) {
-    std::shared_ptr<DeviceContext> dc(new (std::nothrow) DeviceContext());
+std::shared_ptr<TDeviceContext> TDeviceContext::CreateOverSurface(std::shared_ptr<TGdiBitmap> surface) {
+    std::shared_ptr<TDeviceContext> dc(new (std::nothrow) TDeviceContext());
     if (dc && surface) {
         dc->FMemory = false;
         dc->InitDefaults();
@@ -36,32 +36,32 @@ std::shared_ptr<DeviceContext> DeviceContext::CreateOverSurface(std::shared_ptr<
     return dc;
 }
 
-void DeviceContext::InitDefaults() {
-    const GdiStock& stock = GdiStock::Instance();
-    FState.pen = DcRef<GdiPen>(stock.ObjectAs<GdiPen>(BLACK_PEN));
-    FState.brush = DcRef<GdiBrush>(stock.ObjectAs<GdiBrush>(WHITE_BRUSH));
-    FState.font = DcRef<GdiFont>(stock.ObjectAs<GdiFont>(SYSTEM_FONT));
-    FState.palette = DcRef<GdiPalette>(stock.ObjectAs<GdiPalette>(DEFAULT_PALETTE));
+void TDeviceContext::InitDefaults() {
+    const TGdiStock& stock = TGdiStock::Instance();
+    FState.pen = TDcRef<TGdiPen>(stock.ObjectAs<TGdiPen>(BLACK_PEN));
+    FState.brush = TDcRef<TGdiBrush>(stock.ObjectAs<TGdiBrush>(WHITE_BRUSH));
+    FState.font = TDcRef<TGdiFont>(stock.ObjectAs<TGdiFont>(SYSTEM_FONT));
+    FState.palette = TDcRef<TGdiPalette>(stock.ObjectAs<TGdiPalette>(DEFAULT_PALETTE));
 }
 
-void DeviceContext::SelectBitmap(DcRef<GdiBitmap> bitmap) {
+void TDeviceContext::SelectBitmap(TDcRef<TGdiBitmap> bitmap) {
     FState.bitmap = std::move(bitmap);
     FSurfaceBitmap = FState.bitmap.Shared();
     FSurface = FSurfaceBitmap->View();
     InvalidateClip();
 }
 
-void DeviceContext::SetDeviceOrigin(POINT origin) {
+void TDeviceContext::SetDeviceOrigin(POINT origin) {
     FDeviceOrigin = origin;
     InvalidateClip();
 }
 
-void DeviceContext::SetVisibleRegion(std::optional<Region> region) {
+void TDeviceContext::SetVisibleRegion(std::optional<TRegion> region) {
     FVisible = std::move(region);
     InvalidateClip();
 }
 
-int DeviceContext::Save() {
+int TDeviceContext::Save() {
     try {
         FSaved.push_back(FState);
     } catch (const std::bad_alloc&) {
@@ -70,7 +70,7 @@ int DeviceContext::Save() {
     return static_cast<int>(FSaved.size());
 }
 
-bool DeviceContext::Restore(int level) {
+bool TDeviceContext::Restore(int level) {
     const int depth = static_cast<int>(FSaved.size());
     if (level < 0)
         level = depth + 1 + level;
@@ -86,56 +86,56 @@ bool DeviceContext::Restore(int level) {
     return true;
 }
 
-POINT DeviceContext::LogicalToDevice(LONG x, LONG y) const {
+POINT TDeviceContext::LogicalToDevice(LONG x, LONG y) const {
     return POINT{ClampCoord(LONGLONG{x} - FState.windowOrg.x + FState.viewportOrg.x),
                  ClampCoord(LONGLONG{y} - FState.windowOrg.y + FState.viewportOrg.y)};
 }
 
-POINT DeviceContext::DeviceToSurface(POINT p) const {
+POINT TDeviceContext::DeviceToSurface(POINT p) const {
     return POINT{ClampCoord(LONGLONG{p.x} + FDeviceOrigin.x), ClampCoord(LONGLONG{p.y} + FDeviceOrigin.y)};
 }
 
-POINT DeviceContext::LogicalToSurface(LONG x, LONG y) const {
+POINT TDeviceContext::LogicalToSurface(LONG x, LONG y) const {
     return DeviceToSurface(LogicalToDevice(x, y));
 }
 
-RECT DeviceContext::LogicalToSurface(const RECT& rect) const {
+RECT TDeviceContext::LogicalToSurface(const RECT& rect) const {
     const POINT a = LogicalToSurface(rect.left, rect.top);
     const POINT b = LogicalToSurface(rect.right, rect.bottom);
     return RECT{a.x, a.y, b.x, b.y};
 }
 
-RECT DeviceContext::SurfaceToLogical(const RECT& rect) const {
+RECT TDeviceContext::SurfaceToLogical(const RECT& rect) const {
     const LONGLONG dx = LONGLONG{FState.windowOrg.x} - FState.viewportOrg.x - FDeviceOrigin.x;
     const LONGLONG dy = LONGLONG{FState.windowOrg.y} - FState.viewportOrg.y - FDeviceOrigin.y;
     return RECT{ClampCoord(rect.left + dx), ClampCoord(rect.top + dy), ClampCoord(rect.right + dx),
                 ClampCoord(rect.bottom + dy)};
 }
 
-void DeviceContext::SetClip(std::optional<Region> clip) {
+void TDeviceContext::SetClip(std::optional<TRegion> clip) {
     FState.clip = std::move(clip);
     InvalidateClip();
 }
 
-const Region& DeviceContext::TotalClip() {
+const TRegion& TDeviceContext::TotalClip() {
     if (FClipValid)
         return FTotalClip;
-    Region total(FSurface.Bounds());
+    TRegion total(FSurface.Bounds());
     if (FVisible)
-        total = Region::Combine(total, *FVisible, RGN_AND);
+        total = TRegion::Combine(total, *FVisible, RGN_AND);
     if (FState.clip) {
-        Region clip = *FState.clip;
+        TRegion clip = *FState.clip;
         if (clip.Offset(FDeviceOrigin.x, FDeviceOrigin.y))
-            total = Region::Combine(total, clip, RGN_AND);
+            total = TRegion::Combine(total, clip, RGN_AND);
         else
-            total = Region();
+            total = TRegion();
     }
     FTotalClip = std::move(total);
     FClipValid = true;
     return FTotalClip;
 }
 
-Region DeviceContext::ClipOrSurface() const {
+TRegion TDeviceContext::ClipOrSurface() const {
     if (FState.clip)
         return *FState.clip;
     RECT bounds = FSurface.Bounds();
@@ -143,11 +143,11 @@ Region DeviceContext::ClipOrSurface() const {
     bounds.right -= FDeviceOrigin.x;
     bounds.top -= FDeviceOrigin.y;
     bounds.bottom -= FDeviceOrigin.y;
-    return Region(bounds);
+    return TRegion(bounds);
 }
 
-BrushContext DeviceContext::MakeBrushContext() const {
-    BrushContext context;
+TBrushContext TDeviceContext::MakeBrushContext() const {
+    TBrushContext context;
     context.textColor = FState.textColor;
     context.bkColor = FState.bkColor;
     context.bkMode = FState.bkMode;
@@ -157,19 +157,19 @@ BrushContext DeviceContext::MakeBrushContext() const {
     return context;
 }
 
-TranslateContext DeviceContext::MakeTranslateContext(bool sourceIsMonoDdb) const {
-    return TranslateContext{FState.textColor, FState.bkColor, sourceIsMonoDdb, SurfaceIsMonoDdb()};
+TTranslateContext TDeviceContext::MakeTranslateContext(bool sourceIsMonoDdb) const {
+    return TTranslateContext{FState.textColor, FState.bkColor, sourceIsMonoDdb, SurfaceIsMonoDdb()};
 }
 
-BrushPattern DeviceContext::RealizeBrush(const GdiBrush& brush) const {
+TBrushPattern TDeviceContext::RealizeBrush(const TGdiBrush& brush) const {
     return brush.Realize(FSurface, MakeBrushContext());
 }
 
-COLORREF DeviceContext::PenColor() const {
+COLORREF TDeviceContext::PenColor() const {
     return (FState.pen->IsDcPen() ? FState.dcPenColor : FState.pen->Color()) & 0xFFFFFF;
 }
 
-DWORD DeviceContext::PixelOf(COLORREF color) const {
+DWORD TDeviceContext::PixelOf(COLORREF color) const {
     return ColorToPixel(FSurface, color);
 }
 

@@ -13,7 +13,7 @@
 // takes it; the total clip (clip region, visible region and surface bounds)
 // is cached in surface coordinates.
 //
-// A DC's methods assume that the caller holds its lock (see DcLock).
+// A DC's methods assume that the caller holds its lock (see TDcLock).
 
 #include "platform/win/gdi/ColorTranslator.h"
 #include "platform/win/gdi/GdiBitmap.h"
@@ -29,13 +29,13 @@
 
 namespace win {
 
-struct DcState {
-    DcRef<GdiPen> pen;
-    DcRef<GdiBrush> brush;
-    DcRef<GdiFont> font;
-    DcRef<GdiPalette> palette;
-    DcRef<GdiBitmap> bitmap; // memory DCs only
-    std::optional<Region> clip;
+struct TDcState {
+    TDcRef<TGdiPen> pen;
+    TDcRef<TGdiBrush> brush;
+    TDcRef<TGdiFont> font;
+    TDcRef<TGdiPalette> palette;
+    TDcRef<TGdiBitmap> bitmap; // memory DCs only
+    std::optional<TRegion> clip;
     POINT viewportOrg{0, 0};
     POINT windowOrg{0, 0};
     POINT brushOrg{0, 0};
@@ -55,33 +55,34 @@ struct DcState {
     int textCharacterExtra = 0;
 };
 
-class DeviceContext : public GdiObject {
+class TDeviceContext : public TGdiObject {
 public:
     // Screen metrics that device queries report.
     static constexpr int SCREEN_BITS_PER_PIXEL = 32;
     static constexpr int SCREEN_DPI = 96;
 
-    static std::shared_ptr<DeviceContext> CreateMemory();
+    [[nodiscard]] static std::shared_ptr<TDeviceContext> CreateMemory();
     // A DC over a 32-bit surface owned elsewhere (a window's).
-    static std::shared_ptr<DeviceContext> CreateOverSurface(std::shared_ptr<GdiBitmap> surface);
+    [[nodiscard]] static std::shared_ptr<TDeviceContext>
+    CreateOverSurface(std::shared_ptr<TGdiBitmap> surface);
 
     std::mutex& Mutex() { return FMutex; }
     bool IsMemoryDC() const { return FMemory; }
-    DcState& State() { return FState; }
-    const DcState& State() const { return FState; }
+    TDcState& State() { return FState; }
+    const TDcState& State() const { return FState; }
 
     // The pixels drawn into and their primitive table (picked when the
     // bitmap was selected).
-    const DibView& Surface() const { return FSurface; }
-    GdiBitmap* SurfaceBitmap() const { return FSurfaceBitmap.get(); }
+    const TDibView& Surface() const { return FSurface; }
+    TGdiBitmap* SurfaceBitmap() const { return FSurfaceBitmap.get(); }
     bool SurfaceIsMonoDdb() const { return FSurfaceBitmap && FSurfaceBitmap->IsMonoDdb(); }
-    void SelectBitmap(DcRef<GdiBitmap> bitmap);
+    void SelectBitmap(TDcRef<TGdiBitmap> bitmap);
 
     // Window system hooks for surface DCs.
     void SetDeviceOrigin(POINT origin);
     POINT DeviceOrigin() const { return FDeviceOrigin; }
     // In surface coordinates; nullopt means the whole surface.
-    void SetVisibleRegion(std::optional<Region> region);
+    void SetVisibleRegion(std::optional<TRegion> region);
 
     // SaveDC/RestoreDC: the new depth, 0 on failure; RestoreDC accepts a
     // positive level or a negative offset from the top.
@@ -97,33 +98,33 @@ public:
     POINT LogicalToDevice(LONG x, LONG y) const;
 
     // Clip region (device coordinates) and the total clip.
-    void SetClip(std::optional<Region> clip);
-    const Region& TotalClip();
+    void SetClip(std::optional<TRegion> clip);
+    const TRegion& TotalClip();
     // The clip region, or the whole surface in device coordinates when none
     // is selected (what clip-combining operations start from).
-    Region ClipOrSurface() const;
+    TRegion ClipOrSurface() const;
 
-    BrushContext MakeBrushContext() const;
-    TranslateContext MakeTranslateContext(bool sourceIsMonoDdb) const;
-    BrushPattern RealizeBrush(const GdiBrush& brush) const;
-    BrushPattern RealizeCurrentBrush() const { return RealizeBrush(*FState.brush); }
+    TBrushContext MakeBrushContext() const;
+    TTranslateContext MakeTranslateContext(bool sourceIsMonoDdb) const;
+    TBrushPattern RealizeBrush(const TGdiBrush& brush) const;
+    TBrushPattern RealizeCurrentBrush() const { return RealizeBrush(*FState.brush); }
     COLORREF PenColor() const;
     DWORD PixelOf(COLORREF color) const;
 
 private:
-    DeviceContext() : GdiObject(GdiKind::gkDC) {}
+    TDeviceContext() : TGdiObject(TGdiKind::gkDC) {}
     void InitDefaults();
     void InvalidateClip() { FClipValid = false; }
 
     std::mutex FMutex;
     bool FMemory = true;
-    DcState FState;
-    std::vector<DcState> FSaved;
-    std::shared_ptr<GdiBitmap> FSurfaceBitmap;
-    DibView FSurface;
+    TDcState FState;
+    std::vector<TDcState> FSaved;
+    std::shared_ptr<TGdiBitmap> FSurfaceBitmap;
+    TDibView FSurface;
     POINT FDeviceOrigin{0, 0};
-    std::optional<Region> FVisible;
-    Region FTotalClip;
+    std::optional<TRegion> FVisible;
+    TRegion FTotalClip;
     bool FClipValid = false;
 };
 

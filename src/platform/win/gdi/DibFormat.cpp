@@ -15,10 +15,10 @@ const DWORD* BitfieldMasks(const BITMAPINFO* info) {
                                           sizeof(BITMAPINFOHEADER));
 }
 
-void WriteBitfieldMasks(BITMAPINFO* info, int bitsPerPixel, Rgb16Layout layout) {
+void WriteBitfieldMasks(BITMAPINFO* info, int bitsPerPixel, TRgb16Layout layout) {
     DWORD masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
     if (bitsPerPixel == 16) {
-        const bool wide = layout == Rgb16Layout::rl565;
+        const bool wide = layout == TRgb16Layout::rl565;
         masks[0] = wide ? 0xF800 : 0x7C00;
         masks[1] = wide ? 0x07E0 : 0x03E0;
         masks[2] = 0x001F;
@@ -26,33 +26,33 @@ void WriteBitfieldMasks(BITMAPINFO* info, int bitsPerPixel, Rgb16Layout layout) 
     std::memcpy(BitfieldMasks(info), masks, sizeof(masks));
 }
 
-std::optional<Rgb16Layout> LayoutOfMasks(const DWORD* stored, int bitsPerPixel) {
+std::optional<TRgb16Layout> LayoutOfMasks(const DWORD* stored, int bitsPerPixel) {
     DWORD masks[3];
     std::memcpy(masks, stored, sizeof(masks));
     if (bitsPerPixel == 32 && masks[0] == 0x00FF0000 && masks[1] == 0x0000FF00 && masks[2] == 0x000000FF)
-        return Rgb16Layout::rl555;
+        return TRgb16Layout::rl555;
     if (bitsPerPixel == 16 && masks[2] == 0x001F) {
         if (masks[0] == 0x7C00 && masks[1] == 0x03E0)
-            return Rgb16Layout::rl555;
+            return TRgb16Layout::rl555;
         if (masks[0] == 0xF800 && masks[1] == 0x07E0)
-            return Rgb16Layout::rl565;
+            return TRgb16Layout::rl565;
     }
     return std::nullopt;
 }
 
-std::optional<DibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage, const DeviceContext* dc) {
+std::optional<TDibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage, const TDeviceContext* dc) {
     if (!info)
         return std::nullopt;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 1024 || h.biWidth <= 0 || h.biHeight == 0 ||
         h.biHeight == LONG{-2147483647 - 1} || h.biPlanes != 1)
         return std::nullopt;
-    DibFormat f;
+    TDibFormat f;
     f.width = h.biWidth;
     f.topDown = h.biHeight < 0;
     f.height = f.topDown ? -h.biHeight : h.biHeight;
     f.bitsPerPixel = h.biBitCount;
-    if (!PixelFormatFor(f.bitsPerPixel) || f.width > GdiBitmap::MAX_SIDE || f.height > GdiBitmap::MAX_SIDE)
+    if (!PixelFormatFor(f.bitsPerPixel) || f.width > TGdiBitmap::MAX_SIDE || f.height > TGdiBitmap::MAX_SIDE)
         return std::nullopt;
     if (h.biCompression == BI_BITFIELDS) {
         const auto layout = LayoutOfMasks(BitfieldMasks(info), f.bitsPerPixel);
@@ -64,7 +64,7 @@ std::optional<DibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage, const
     }
     f.stride = DibStride(f.width, f.bitsPerPixel);
     f.imageBytes = f.stride * f.height;
-    if (f.imageBytes > GdiBitmap::MAX_BYTES)
+    if (f.imageBytes > TGdiBitmap::MAX_BYTES)
         return std::nullopt;
     if (f.bitsPerPixel <= 8) {
         const DWORD maxEntries = DWORD{1} << f.bitsPerPixel;
@@ -91,8 +91,8 @@ std::optional<DibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage, const
     return f;
 }
 
-DibView ViewOverBits(const DibFormat& format, const void* bits, LONG rows) {
-    DibView view;
+TDibView ViewOverBits(const TDibFormat& format, const void* bits, LONG rows) {
+    TDibView view;
     auto* base = static_cast<std::uint8_t*>(const_cast<void*>(bits));
     view.width = format.width;
     view.height = rows;
@@ -121,7 +121,7 @@ std::vector<RGBQUAD> DefaultColorTable(int bitsPerPixel) {
             add(c[0], c[1], c[2]);
     } else if (bitsPerPixel == 8) {
         // The twenty static colours around a 6 x 6 x 6 colour cube and a grey ramp.
-        const auto statics = GdiPalette::DefaultEntries();
+        const auto statics = TGdiPalette::DefaultEntries();
         for (int i = 0; i < 10; ++i)
             add(statics[i].peRed, statics[i].peGreen, statics[i].peBlue);
         for (int r = 0; r < 6; ++r) {

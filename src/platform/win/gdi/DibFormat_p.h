@@ -15,7 +15,7 @@
 
 namespace win::gdi_p {
 
-struct DibFormat {
+struct TDibFormat {
     LONG width = 0;
     LONG height = 0; // rows, positive
     bool topDown = false;
@@ -23,7 +23,7 @@ struct DibFormat {
     LONGLONG stride = 0;
     LONGLONG imageBytes = 0;
     std::vector<RGBQUAD> colors;
-    Rgb16Layout rgb16 = Rgb16Layout::rl555;
+    TRgb16Layout rgb16 = TRgb16Layout::rl555;
 };
 
 // The three bit-field masks of a header with BI_BITFIELDS.
@@ -31,18 +31,19 @@ DWORD* BitfieldMasks(BITMAPINFO* info);
 const DWORD* BitfieldMasks(const BITMAPINFO* info);
 
 // Writes the masks of a 16-bit layout, or the 8-8-8 masks for 32 bits.
-void WriteBitfieldMasks(BITMAPINFO* info, int bitsPerPixel, Rgb16Layout layout);
+void WriteBitfieldMasks(BITMAPINFO* info, int bitsPerPixel, TRgb16Layout layout);
 
 // The layout that bit-field masks describe; nullopt for masks we do not
 // support.
-std::optional<Rgb16Layout> LayoutOfMasks(const DWORD* masks, int bitsPerPixel);
+[[nodiscard]] std::optional<TRgb16Layout> LayoutOfMasks(const DWORD* masks, int bitsPerPixel);
 
 // nullopt when the header describes nothing we can read or write; `dc`
 // supplies the palette for DIB_PAL_COLORS.
-std::optional<DibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage, const DeviceContext* dc);
+[[nodiscard]] std::optional<TDibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage,
+                                                      const TDeviceContext* dc);
 
 // A view over `rows` rows of caller memory laid out as `format` says.
-DibView ViewOverBits(const DibFormat& format, const void* bits, LONG rows);
+TDibView ViewOverBits(const TDibFormat& format, const void* bits, LONG rows);
 
 // The colour table GetDIBits reports for a depth the bitmap does not have.
 std::vector<RGBQUAD> DefaultColorTable(int bitsPerPixel);

@@ -13,12 +13,12 @@ namespace win {
 
 namespace {
 
-std::shared_ptr<GdiBitmap> BitmapOf(HBITMAP handle) {
-    return GdiHandleTable::Instance().LookupAs<GdiBitmap>(handle, GdiKind::gkBitmap);
+std::shared_ptr<TGdiBitmap> BitmapOf(HBITMAP handle) {
+    return TGdiHandleTable::Instance().LookupAs<TGdiBitmap>(handle, TGdiKind::gkBitmap);
 }
 
 // Pixels as 0xAARRGGBB (alpha only meaningful on 32 bits).
-DWORD PixelArgb(const DibView& v, LONG x, LONG y) {
+DWORD PixelArgb(const TDibView& v, LONG x, LONG y) {
     const DWORD raw = v.ops->GetPixel(v, x, y);
     if (v.bitsPerPixel == 32)
         return raw;
@@ -50,7 +50,7 @@ bool WritePam(const std::string& path, LONG width, LONG height, bool alpha, cons
     return true;
 }
 
-std::vector<DWORD> Pixels(const DibView& v) {
+std::vector<DWORD> Pixels(const TDibView& v) {
     std::vector<DWORD> out(static_cast<size_t>(v.width) * v.height);
     for (LONG y = 0; y < v.height; ++y)
         for (LONG x = 0; x < v.width; ++x)
@@ -64,19 +64,19 @@ bool SaveBitmapAsPam(HBITMAP handle, const std::string& path) {
     auto bitmap = BitmapOf(handle);
     if (!bitmap)
         return false;
-    const DibView& v = bitmap->View();
+    const TDibView& v = bitmap->View();
     return WritePam(path, v.width, v.height, v.bitsPerPixel == 32, Pixels(v));
 }
 
-BitmapDifference CompareBitmaps(HBITMAP actual, HBITMAP expected) {
-    BitmapDifference result;
+TBitmapDifference CompareBitmaps(HBITMAP actual, HBITMAP expected) {
+    TBitmapDifference result;
     auto a = BitmapOf(actual);
     auto b = BitmapOf(expected);
     if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height())
         return result;
     result.comparable = true;
-    const DibView& va = a->View();
-    const DibView& vb = b->View();
+    const TDibView& va = a->View();
+    const TDibView& vb = b->View();
     const bool withAlpha = va.bitsPerPixel == 32 && vb.bitsPerPixel == 32;
     for (LONG y = 0; y < va.height; ++y) {
         for (LONG x = 0; x < va.width; ++x) {
@@ -95,9 +95,9 @@ BitmapDifference CompareBitmaps(HBITMAP actual, HBITMAP expected) {
     return result;
 }
 
-BitmapDifference CompareBitmapsAndReport(HBITMAP actual, HBITMAP expected, const std::string& directory,
-                                         const std::string& name) {
-    const BitmapDifference result = CompareBitmaps(actual, expected);
+TBitmapDifference CompareBitmapsAndReport(HBITMAP actual, HBITMAP expected, const std::string& directory,
+                                          const std::string& name) {
+    const TBitmapDifference result = CompareBitmaps(actual, expected);
     if (result.comparable && result.differing == 0)
         return result;
     std::error_code ignored;

@@ -22,26 +22,26 @@ namespace win::gdi_p {
 
 namespace {
 
-struct EdgeColors {
+struct TEdgeColors {
     COLORREF topLeft;
     COLORREF bottomRight;
 };
 
 // Colours of the outer (index 0) and inner (index 1) borders.
-void ColorsFor(UINT edge, UINT flags, EdgeColors out[2], bool present[2]) {
+void ColorsFor(UINT edge, UINT flags, TEdgeColors out[2], bool present[2]) {
     const bool soft = flags & BF_SOFT;
     const UINT outer = edge & BDR_OUTER;
     const UINT inner = edge & BDR_INNER;
     present[0] = outer != 0;
     present[1] = inner != 0;
     if (flags & BF_MONO) {
-        out[0] = EdgeColors{Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME)};
-        out[1] = EdgeColors{Sys(COLOR_WINDOW), Sys(COLOR_WINDOW)};
+        out[0] = TEdgeColors{Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME)};
+        out[1] = TEdgeColors{Sys(COLOR_WINDOW), Sys(COLOR_WINDOW)};
         return;
     }
     if (flags & BF_FLAT) {
-        out[0] = EdgeColors{Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNSHADOW)};
-        out[1] = EdgeColors{Sys(COLOR_BTNFACE), Sys(COLOR_BTNFACE)};
+        out[0] = TEdgeColors{Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNSHADOW)};
+        out[1] = TEdgeColors{Sys(COLOR_BTNFACE), Sys(COLOR_BTNFACE)};
         return;
     }
     // Raised outer: light / dark shadow; raised inner: highlight / shadow;
@@ -53,11 +53,11 @@ void ColorsFor(UINT edge, UINT flags, EdgeColors out[2], bool present[2]) {
     const COLORREF innerBR = (inner & BDR_RAISEDINNER) ? Sys(COLOR_BTNSHADOW) : Sys(COLOR_3DLIGHT);
     if (soft && outer && inner)
         std::swap(outerTL, innerTL);
-    out[0] = EdgeColors{outerTL, outerBR};
-    out[1] = EdgeColors{innerTL, innerBR};
+    out[0] = TEdgeColors{outerTL, outerBR};
+    out[1] = TEdgeColors{innerTL, innerBR};
 }
 
-void DrawBorder(DeviceContext& dc, RECT& r, const EdgeColors& colors, UINT flags) {
+void DrawBorder(TDeviceContext& dc, RECT& r, const TEdgeColors& colors, UINT flags) {
     if (RectIsEmpty(r))
         return;
     if (flags & BF_TOP)
@@ -79,7 +79,7 @@ COLORREF MiddleColor(UINT flags) {
 }
 
 // The square a diagonal edge is drawn in and the way it runs.
-struct Diagonal {
+struct TDiagonal {
     RECT square;
     POINT origin; // the origin corner's pixel
     LONG dx;      // +1 towards the right, -1 towards the left
@@ -87,11 +87,11 @@ struct Diagonal {
     LONG inward;  // the horizontal step from the line into the inside
 };
 
-Diagonal DiagonalFor(const RECT& r, UINT flags) {
+TDiagonal DiagonalFor(const RECT& r, UINT flags) {
     const bool endRight = (flags & BF_RIGHT) && !(flags & BF_LEFT);
     const bool endTop = (flags & BF_TOP) && !(flags & BF_BOTTOM);
     const LONG size = std::min(r.right - r.left, r.bottom - r.top);
-    Diagonal d;
+    TDiagonal d;
     d.square.left = endRight ? r.left : r.right - size;
     d.square.top = endTop ? r.bottom - size : r.top;
     d.square.right = d.square.left + size;
@@ -107,7 +107,7 @@ Diagonal DiagonalFor(const RECT& r, UINT flags) {
 
 // One row of a diagonal edge: `borders[k]` is drawn `k` columns in from the
 // line, the middle fills on to the square's side.
-void DrawDiagonalRow(DeviceContext& dc, const Diagonal& d, LONG y, const COLORREF* borders, int borderCount,
+void DrawDiagonalRow(TDeviceContext& dc, const TDiagonal& d, LONG y, const COLORREF* borders, int borderCount,
                      UINT flags) {
     const LONG line = d.origin.x + (y - d.origin.y) * d.dy * d.dx;
     auto inSquare = [&](LONG x) { return x >= d.square.left && x < d.square.right; };
@@ -124,7 +124,8 @@ void DrawDiagonalRow(DeviceContext& dc, const Diagonal& d, LONG y, const COLORRE
     }
 }
 
-void DrawDiagonal(DeviceContext& dc, RECT& r, const EdgeColors colors[2], const bool present[2], UINT flags) {
+void DrawDiagonal(TDeviceContext& dc, RECT& r, const TEdgeColors colors[2], const bool present[2],
+                  UINT flags) {
     if (RectIsEmpty(r))
         return;
     COLORREF borders[2];
@@ -132,7 +133,7 @@ void DrawDiagonal(DeviceContext& dc, RECT& r, const EdgeColors colors[2], const 
     for (int i = 0; i < 2; ++i)
         if (present[i])
             borders[borderCount++] = (flags & BF_BOTTOM) ? colors[i].bottomRight : colors[i].topLeft;
-    const Diagonal d = DiagonalFor(r, flags);
+    const TDiagonal d = DiagonalFor(r, flags);
     // Only the rows that can be seen: a huge square costs no more than the surface.
     const RECT& clip = dc.TotalClip().Box();
     const LONG top = std::max(d.square.top, clip.top);
@@ -147,8 +148,8 @@ void DrawDiagonal(DeviceContext& dc, RECT& r, const EdgeColors colors[2], const 
 
 } // namespace
 
-void DrawEdgeOn(DeviceContext& dc, RECT& r, UINT edge, UINT flags) {
-    EdgeColors colors[2];
+void DrawEdgeOn(TDeviceContext& dc, RECT& r, UINT edge, UINT flags) {
+    TEdgeColors colors[2];
     bool present[2];
     ColorsFor(edge, flags, colors, present);
     if (flags & BF_DIAGONAL) {
@@ -171,7 +172,7 @@ using namespace gdi_p;
 BOOL DrawEdge(HDC dcHandle, LPRECT rect, UINT edge, UINT flags) {
     return OnDcRect(
         dcHandle, rect,
-        [&](DeviceContext& dc, RECT r) {
+        [&](TDeviceContext& dc, RECT r) {
             DrawEdgeOn(dc, r, edge, flags);
             if (flags & BF_ADJUST)
                 *rect = dc.SurfaceToLogical(r);

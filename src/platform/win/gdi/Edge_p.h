@@ -7,6 +7,6 @@
 namespace win::gdi_p {
 
 // Draws the edge in surface coordinates; `rect` becomes the area inside it.
-void DrawEdgeOn(DeviceContext& dc, RECT& rect, UINT edge, UINT flags);
+void DrawEdgeOn(TDeviceContext& dc, RECT& rect, UINT edge, UINT flags);
 
 } // namespace win::gdi_p

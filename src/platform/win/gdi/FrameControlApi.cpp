@@ -22,7 +22,7 @@ RECT CentredSquare(const RECT& r) {
     return RECT{left, top, left + size, top + size};
 }
 
-void PaintGlyph(DeviceContext& dc, const RECT& area, const std::uint16_t* rows, int width, int height,
+void PaintGlyph(TDeviceContext& dc, const RECT& area, const std::uint16_t* rows, int width, int height,
                 COLORREF color) {
     const LONG left = area.left + (area.right - area.left - width) / 2;
     const LONG top = area.top + (area.bottom - area.top - height) / 2;
@@ -41,7 +41,7 @@ using namespace gdi_p;
 
 namespace {
 
-void PushButton(DeviceContext& dc, RECT& r, UINT state) {
+void PushButton(TDeviceContext& dc, RECT& r, UINT state) {
     const bool down = state & (DFCS_PUSHED | DFCS_CHECKED);
     UINT flags = BF_RECT | BF_SOFT | BF_ADJUST;
     if (state & DFCS_FLAT)
@@ -57,7 +57,7 @@ void PushButton(DeviceContext& dc, RECT& r, UINT state) {
     }
 }
 
-void CheckBox(DeviceContext& dc, const RECT& r, UINT state) {
+void CheckBox(TDeviceContext& dc, const RECT& r, UINT state) {
     RECT box = CentredSquare(r);
     const bool inactive = state & DFCS_INACTIVE;
     const bool threeState = state & DFCS_BUTTON3STATE;
@@ -74,18 +74,19 @@ void CheckBox(DeviceContext& dc, const RECT& r, UINT state) {
     }
 }
 
-void PaintRing(DeviceContext& dc, const Region& ring, const Region& topLeft, COLORREF light, COLORREF dark) {
-    PaintRegion(dc, Region::Combine(ring, topLeft, RGN_AND), light);
-    PaintRegion(dc, Region::Combine(ring, topLeft, RGN_DIFF), dark);
+void PaintRing(TDeviceContext& dc, const TRegion& ring, const TRegion& topLeft, COLORREF light,
+               COLORREF dark) {
+    PaintRegion(dc, TRegion::Combine(ring, topLeft, RGN_AND), light);
+    PaintRegion(dc, TRegion::Combine(ring, topLeft, RGN_DIFF), dark);
 }
 
-void RadioButton(DeviceContext& dc, const RECT& r, UINT state) {
+void RadioButton(TDeviceContext& dc, const RECT& r, UINT state) {
     const RECT box = CentredSquare(r);
     const LONG size = box.right - box.left;
     if (size <= 0)
         return;
     const RECT limit = UnlimitedRect();
-    const Region disc = EllipseRegion(box, limit);
+    const TRegion disc = EllipseRegion(box, limit);
     if (state & DFCS_BUTTONRADIOMASK) {
         PaintRect(dc, box, RGB(255, 255, 255));
         PaintRegion(dc, disc, RGB(0, 0, 0));
@@ -93,17 +94,17 @@ void RadioButton(DeviceContext& dc, const RECT& r, UINT state) {
     }
     const POINT corner[3] = {{box.left, box.top}, {box.right, box.top}, {box.left, box.bottom}};
     const INT three[1] = {3};
-    const Region topLeft = PolyPolygonRegion(corner, three, 1, ALTERNATE, limit).value_or(Region());
-    const Region inner = Eroded(disc);
-    const Region middle = Eroded(inner);
+    const TRegion topLeft = PolyPolygonRegion(corner, three, 1, ALTERNATE, limit).value_or(TRegion());
+    const TRegion inner = Eroded(disc);
+    const TRegion middle = Eroded(inner);
     const bool inactive = state & DFCS_INACTIVE;
     if (state & (DFCS_FLAT | DFCS_MONO)) {
-        PaintRegion(dc, Region::Combine(disc, inner, RGN_DIFF), Sys(COLOR_WINDOWFRAME));
+        PaintRegion(dc, TRegion::Combine(disc, inner, RGN_DIFF), Sys(COLOR_WINDOWFRAME));
         PaintRegion(dc, inner, inactive ? Sys(COLOR_BTNFACE) : Sys(COLOR_WINDOW));
     } else {
-        PaintRing(dc, Region::Combine(disc, inner, RGN_DIFF), topLeft, Sys(COLOR_BTNSHADOW),
+        PaintRing(dc, TRegion::Combine(disc, inner, RGN_DIFF), topLeft, Sys(COLOR_BTNSHADOW),
                   Sys(COLOR_BTNHIGHLIGHT));
-        PaintRing(dc, Region::Combine(inner, middle, RGN_DIFF), topLeft, Sys(COLOR_3DDKSHADOW),
+        PaintRing(dc, TRegion::Combine(inner, middle, RGN_DIFF), topLeft, Sys(COLOR_3DDKSHADOW),
                   Sys(COLOR_3DLIGHT));
         PaintRegion(dc, middle, (inactive || (state & DFCS_PUSHED)) ? Sys(COLOR_BTNFACE) : Sys(COLOR_WINDOW));
     }
@@ -116,7 +117,7 @@ void RadioButton(DeviceContext& dc, const RECT& r, UINT state) {
     }
 }
 
-void CaptionGlyph(DeviceContext& dc, const RECT& g, UINT kind, COLORREF color) {
+void CaptionGlyph(TDeviceContext& dc, const RECT& g, UINT kind, COLORREF color) {
     const LONG s = g.right - g.left;
     auto px = [&](LONG x, LONG y) {
         if (x >= 0 && y >= 0 && x < s && y < s)
@@ -161,7 +162,7 @@ void CaptionGlyph(DeviceContext& dc, const RECT& g, UINT kind, COLORREF color) {
     }
 }
 
-void CaptionButton(DeviceContext& dc, RECT& r, UINT state) {
+void CaptionButton(TDeviceContext& dc, RECT& r, UINT state) {
     const bool down = state & DFCS_PUSHED;
     DrawEdgeOn(dc, r, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_SOFT);
     PaintRect(dc, r, Sys(COLOR_BTNFACE));
@@ -185,7 +186,7 @@ void CaptionButton(DeviceContext& dc, RECT& r, UINT state) {
 }
 
 // Draws one control; false for a type or part we do not know.
-bool DrawControl(DeviceContext& dc, RECT& r, UINT type, UINT state) {
+bool DrawControl(TDeviceContext& dc, RECT& r, UINT type, UINT state) {
     switch (type) {
     case DFC_BUTTON:
         if (state & DFCS_BUTTONPUSH)
@@ -213,7 +214,7 @@ bool DrawControl(DeviceContext& dc, RECT& r, UINT type, UINT state) {
 BOOL DrawFrameControl(HDC dcHandle, LPRECT rect, UINT type, UINT state) {
     return OnDcRect(
         dcHandle, rect,
-        [&](DeviceContext& dc, RECT r) {
+        [&](TDeviceContext& dc, RECT r) {
             if (RectIsEmpty(r))
                 return BOOL{1};
             if (!DrawControl(dc, r, type, state))

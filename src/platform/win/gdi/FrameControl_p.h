@@ -14,16 +14,16 @@ namespace win::gdi_p {
 RECT CentredSquare(const RECT& r);
 
 // Paints a glyph of `rows` (bit 0 of each row at the left) centred in `area`.
-void PaintGlyph(DeviceContext& dc, const RECT& area, const std::uint16_t* rows, int width, int height,
+void PaintGlyph(TDeviceContext& dc, const RECT& area, const std::uint16_t* rows, int width, int height,
                 COLORREF color);
 
 // The classic check mark: a V of three-pixel strokes, 7 x 7.
 inline constexpr std::uint16_t CheckMark[7] = {0x40, 0x60, 0x71, 0x3B, 0x1F, 0x0E, 0x04};
 
 // DFC_MENU and DFC_POPUPMENU; false for a glyph we do not know.
-[[nodiscard]] bool DrawMenuGlyph(DeviceContext& dc, const RECT& r, UINT state);
+[[nodiscard]] bool DrawMenuGlyph(TDeviceContext& dc, const RECT& r, UINT state);
 
 // DFC_SCROLL; false for a part we do not know.
-[[nodiscard]] bool DrawScrollPart(DeviceContext& dc, RECT& r, UINT state);
+[[nodiscard]] bool DrawScrollPart(TDeviceContext& dc, RECT& r, UINT state);
 
 } // namespace win::gdi_p

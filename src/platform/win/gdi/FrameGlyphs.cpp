@@ -26,12 +26,12 @@ namespace win::gdi_p {
 
 namespace {
 
-enum class ArrowDirection { adUp, adDown, adLeft, adRight };
+enum class TArrowDirection { adUp, adDown, adLeft, adRight };
 
 // A filled arrow `depth` pixels deep with a base of 2 * depth - 1 pixels,
 // pointing in `direction`, centred in `area`.
-void PaintArrow(DeviceContext& dc, const RECT& area, ArrowDirection direction, LONG depth, COLORREF color) {
-    const bool vertical = direction == ArrowDirection::adUp || direction == ArrowDirection::adDown;
+void PaintArrow(TDeviceContext& dc, const RECT& area, TArrowDirection direction, LONG depth, COLORREF color) {
+    const bool vertical = direction == TArrowDirection::adUp || direction == TArrowDirection::adDown;
     const LONG base = 2 * depth - 1;
     const LONG left = area.left + (area.right - area.left - (vertical ? base : depth)) / 2;
     const LONG top = area.top + (area.bottom - area.top - (vertical ? depth : base)) / 2;
@@ -40,14 +40,14 @@ void PaintArrow(DeviceContext& dc, const RECT& area, ArrowDirection direction, L
     if (vertical) {
         const LONG axis = left + depth - 1;
         for (LONG y = std::max(top, clip.top); y < std::min(top + depth, clip.bottom); ++y) {
-            const LONG k = direction == ArrowDirection::adUp ? y - top : top + depth - 1 - y;
+            const LONG k = direction == TArrowDirection::adUp ? y - top : top + depth - 1 - y;
             PaintRect(dc, RECT{axis - k, y, axis + k + 1, y + 1}, color);
         }
         return;
     }
     const LONG axis = top + depth - 1;
     for (LONG x = std::max(left, clip.left); x < std::min(left + depth, clip.right); ++x) {
-        const LONG k = direction == ArrowDirection::adLeft ? x - left : left + depth - 1 - x;
+        const LONG k = direction == TArrowDirection::adLeft ? x - left : left + depth - 1 - x;
         PaintRect(dc, RECT{x, axis - k, x + 1, axis + k + 1}, color);
     }
 }
@@ -56,7 +56,7 @@ LONG Side(const RECT& r) {
     return std::min(r.right - r.left, r.bottom - r.top);
 }
 
-void PaintBullet(DeviceContext& dc, const RECT& box, COLORREF color) {
+void PaintBullet(TDeviceContext& dc, const RECT& box, COLORREF color) {
     const LONG size = box.right - box.left;
     const LONG dot = std::max<LONG>(2, size * 3 / 8);
     const LONG left = box.left + (size - dot) / 2;
@@ -64,10 +64,10 @@ void PaintBullet(DeviceContext& dc, const RECT& box, COLORREF color) {
     PaintRegion(dc, EllipseRegion(RECT{left, top, left + dot, top + dot}, dc.TotalClip().Box()), color);
 }
 
-enum class GripCorner { gcLowerRight, gcLowerLeft };
+enum class TGripCorner { gcLowerRight, gcLowerLeft };
 
-void PaintSizeGrip(DeviceContext& dc, const RECT& r, GripCorner corner) {
-    const bool lowerLeft = corner == GripCorner::gcLowerLeft;
+void PaintSizeGrip(TDeviceContext& dc, const RECT& r, TGripCorner corner) {
+    const bool lowerLeft = corner == TGripCorner::gcLowerLeft;
     PaintRect(dc, r, Sys(COLOR_BTNFACE));
     const LONG size = Side(r);
     const LONG cornerX = lowerLeft ? r.left : r.right - 1;
@@ -90,7 +90,7 @@ void PaintSizeGrip(DeviceContext& dc, const RECT& r, GripCorner corner) {
     }
 }
 
-void PaintScrollArrow(DeviceContext& dc, RECT& r, ArrowDirection direction, UINT state) {
+void PaintScrollArrow(TDeviceContext& dc, RECT& r, TArrowDirection direction, UINT state) {
     UINT flags = BF_RECT | BF_MIDDLE;
     if (state & DFCS_MONO)
         flags |= BF_MONO;
@@ -109,9 +109,9 @@ void PaintScrollArrow(DeviceContext& dc, RECT& r, ArrowDirection direction, UINT
 
 } // namespace
 
-bool DrawMenuGlyph(DeviceContext& dc, const RECT& r, UINT state) {
+bool DrawMenuGlyph(TDeviceContext& dc, const RECT& r, UINT state) {
     const UINT glyph = state & 0xFF;
-    ArrowDirection arrow = ArrowDirection::adRight;
+    TArrowDirection arrow = TArrowDirection::adRight;
     switch (glyph) {
     case DFCS_MENUARROW:
     case DFCS_MENUCHECK:
@@ -119,13 +119,13 @@ bool DrawMenuGlyph(DeviceContext& dc, const RECT& r, UINT state) {
         break;
     case DFCS_MENUARROWRIGHT:
         // For right-to-left menus: the arrow points left.
-        arrow = ArrowDirection::adLeft;
+        arrow = TArrowDirection::adLeft;
         break;
     case DFCS_MENUARROWUP:
-        arrow = ArrowDirection::adUp;
+        arrow = TArrowDirection::adUp;
         break;
     case DFCS_MENUARROWDOWN:
-        arrow = ArrowDirection::adDown;
+        arrow = TArrowDirection::adDown;
         break;
     default:
         return false;
@@ -142,27 +142,27 @@ bool DrawMenuGlyph(DeviceContext& dc, const RECT& r, UINT state) {
     return true;
 }
 
-bool DrawScrollPart(DeviceContext& dc, RECT& r, UINT state) {
+bool DrawScrollPart(TDeviceContext& dc, RECT& r, UINT state) {
     switch (state & 0xFF) {
     case DFCS_SCROLLUP:
-        PaintScrollArrow(dc, r, ArrowDirection::adUp, state);
+        PaintScrollArrow(dc, r, TArrowDirection::adUp, state);
         return true;
     case DFCS_SCROLLDOWN:
     case DFCS_SCROLLCOMBOBOX:
-        PaintScrollArrow(dc, r, ArrowDirection::adDown, state);
+        PaintScrollArrow(dc, r, TArrowDirection::adDown, state);
         return true;
     case DFCS_SCROLLLEFT:
-        PaintScrollArrow(dc, r, ArrowDirection::adLeft, state);
+        PaintScrollArrow(dc, r, TArrowDirection::adLeft, state);
         return true;
     case DFCS_SCROLLRIGHT:
-        PaintScrollArrow(dc, r, ArrowDirection::adRight, state);
+        PaintScrollArrow(dc, r, TArrowDirection::adRight, state);
         return true;
     case DFCS_SCROLLSIZEGRIP:
-        PaintSizeGrip(dc, r, GripCorner::gcLowerRight);
+        PaintSizeGrip(dc, r, TGripCorner::gcLowerRight);
         return true;
     case DFCS_SCROLLSIZEGRIPRIGHT:
         // The grip for the lower-left corner (right-to-left windows).
-        PaintSizeGrip(dc, r, GripCorner::gcLowerLeft);
+        PaintSizeGrip(dc, r, TGripCorner::gcLowerLeft);
         return true;
     default:
         return false;

@@ -176,7 +176,7 @@
 namespace win {
 
 #define WIN_GDI_DECLARE_IMPORT(function, dll)                                                                \
-    inline constinit ImportSlot<decltype(direct::function)> function{dll, #function, &direct::function};
+    inline constinit TImportSlot<decltype(direct::function)> function{dll, #function, &direct::function};
 WIN_GDI_IMPORTS(WIN_GDI_DECLARE_IMPORT)
 #undef WIN_GDI_DECLARE_IMPORT
 

@@ -20,8 +20,8 @@ T Fail(DWORD error, T result) {
 }
 
 template <typename T>
-std::shared_ptr<T> Lookup(HGDIOBJ handle, GdiKind kind) {
-    auto object = GdiHandleTable::Instance().LookupAs<T>(handle, kind);
+[[nodiscard]] std::shared_ptr<T> Lookup(HGDIOBJ handle, TGdiKind kind) {
+    auto object = TGdiHandleTable::Instance().LookupAs<T>(handle, kind);
     if (!object)
         SetLastError(ERROR_INVALID_HANDLE);
     return object;
@@ -30,37 +30,37 @@ std::shared_ptr<T> Lookup(HGDIOBJ handle, GdiKind kind) {
 // Registers a new object; nullptr (with the last error set) when the object
 // could not be made or the table is full.
 template <typename H>
-H Register(std::shared_ptr<GdiObject> object) {
+[[nodiscard]] H Register(std::shared_ptr<TGdiObject> object) {
     if (!object)
         return Fail(ERROR_NOT_ENOUGH_MEMORY, H{});
-    HGDIOBJ handle = GdiHandleTable::Instance().Insert(std::move(object));
+    HGDIOBJ handle = TGdiHandleTable::Instance().Insert(std::move(object));
     if (!handle)
         return Fail(ERROR_NOT_ENOUGH_MEMORY, H{});
     return static_cast<H>(handle);
 }
 
 // A DC looked up by handle and locked for the call.
-class DcLock {
+class TDcLock {
 public:
-    explicit DcLock(HDC handle) : FDc(Lookup<DeviceContext>(handle, GdiKind::gkDC)) {
+    explicit TDcLock(HDC handle) : FDc(Lookup<TDeviceContext>(handle, TGdiKind::gkDC)) {
         if (FDc)
             FLock = std::unique_lock(FDc->Mutex());
     }
     explicit operator bool() const { return FDc != nullptr; }
-    DeviceContext* operator->() const { return FDc.get(); }
-    DeviceContext& operator*() const { return *FDc; }
+    TDeviceContext* operator->() const { return FDc.get(); }
+    TDeviceContext& operator*() const { return *FDc; }
 
 private:
-    std::shared_ptr<DeviceContext> FDc;
+    std::shared_ptr<TDeviceContext> FDc;
     std::unique_lock<std::mutex> FLock;
 };
 
 // Two DCs (possibly the same one) locked together without deadlock.
-class DcPairLock {
+class TDcPairLock {
 public:
-    DcPairLock(HDC first, HDC second)
-        : FFirst(Lookup<DeviceContext>(first, GdiKind::gkDC)),
-          FSecond(Lookup<DeviceContext>(second, GdiKind::gkDC)) {
+    TDcPairLock(HDC first, HDC second)
+        : FFirst(Lookup<TDeviceContext>(first, TGdiKind::gkDC)),
+          FSecond(Lookup<TDeviceContext>(second, TGdiKind::gkDC)) {
         if (!FFirst || !FSecond)
             return;
         if (FFirst == FSecond) {
@@ -72,28 +72,28 @@ public:
         }
     }
     explicit operator bool() const { return FFirst && FSecond; }
-    DeviceContext& First() const { return *FFirst; }
-    DeviceContext& Second() const { return *FSecond; }
+    TDeviceContext& First() const { return *FFirst; }
+    TDeviceContext& Second() const { return *FSecond; }
 
 private:
-    std::shared_ptr<DeviceContext> FFirst;
-    std::shared_ptr<DeviceContext> FSecond;
+    std::shared_ptr<TDeviceContext> FFirst;
+    std::shared_ptr<TDeviceContext> FSecond;
     std::unique_lock<std::mutex> FLockA;
     std::unique_lock<std::mutex> FLockB;
 };
 
 // A destination DC and an optional source DC (null when the raster
 // operation does not use one).
-class BltLock {
+class TBltLock {
 public:
-    BltLock(HDC dest, HDC src, bool needSource)
+    TBltLock(HDC dest, HDC src, bool needSource)
         : FPair(dest, needSource ? src : dest), FNeedSource(needSource) {}
     explicit operator bool() const { return static_cast<bool>(FPair); }
-    DeviceContext& Dest() const { return FPair.First(); }
-    DeviceContext* Source() const { return FNeedSource ? &FPair.Second() : nullptr; }
+    TDeviceContext& Dest() const { return FPair.First(); }
+    TDeviceContext* Source() const { return FNeedSource ? &FPair.Second() : nullptr; }
 
 private:
-    DcPairLock FPair;
+    TDcPairLock FPair;
     bool FNeedSource;
 };
 
@@ -101,7 +101,7 @@ private:
 // the last error set to ERROR_INVALID_HANDLE, when the handle is not a live DC.
 template <typename T, typename Fn>
 T OnDc(HDC dcHandle, T failure, Fn fn) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     return dc ? fn(*dc) : failure;
 }
 
@@ -111,7 +111,7 @@ template <typename Fn>
 BOOL OnDcRect(HDC dcHandle, const RECT* rect, Fn fn) {
     if (!rect)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    return OnDc(dcHandle, BOOL{0}, [&](DeviceContext& dc) { return fn(dc, dc.LogicalToSurface(*rect)); });
+    return OnDc(dcHandle, BOOL{0}, [&](TDeviceContext& dc) { return fn(dc, dc.LogicalToSurface(*rect)); });
 }
 
 inline LONG ClampCoord(LONGLONG v) {

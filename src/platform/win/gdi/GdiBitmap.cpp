@@ -5,15 +5,15 @@
 
 namespace win {
 
-std::shared_ptr<GdiBitmap> GdiBitmap::Create(BitmapKind kind, LONG width, LONG height, int bitsPerPixel,
-                                             bool topDown, const RGBQUAD* colors, int colorCount,
-                                             DWORD& error, Rgb16Layout rgb16) {
+std::shared_ptr<TGdiBitmap> TGdiBitmap::Create(TBitmapKind kind, LONG width, LONG height, int bitsPerPixel,
+                                               bool topDown, const RGBQUAD* colors, int colorCount,
+                                               DWORD& error, TRgb16Layout rgb16) {
     error = ERROR_SUCCESS;
     if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE || !PixelFormatFor(bitsPerPixel)) {
         error = ERROR_INVALID_PARAMETER;
         return nullptr;
     }
-    const LONGLONG widthBytes = kind == BitmapKind::bkDibSection
+    const LONGLONG widthBytes = kind == TBitmapKind::bkDibSection
                                     ? DibStride(width, bitsPerPixel)
                                     : ((LONGLONG{width} * bitsPerPixel + 15) / 16) * 2;
     const LONGLONG bytes = widthBytes * height;
@@ -21,7 +21,7 @@ std::shared_ptr<GdiBitmap> GdiBitmap::Create(BitmapKind kind, LONG width, LONG h
         error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    std::shared_ptr<GdiBitmap> bitmap(new (std::nothrow) GdiBitmap());
+    std::shared_ptr<TGdiBitmap> bitmap(new (std::nothrow) TGdiBitmap());
     if (!bitmap) {
         error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
@@ -57,12 +57,12 @@ std::shared_ptr<GdiBitmap> GdiBitmap::Create(BitmapKind kind, LONG width, LONG h
     return bitmap;
 }
 
-std::shared_ptr<GdiBitmap> GdiBitmap::CreateExternal(std::uint8_t* topRow, std::ptrdiff_t stride, LONG width,
-                                                     LONG height) {
-    std::shared_ptr<GdiBitmap> bitmap(new (std::nothrow) GdiBitmap());
+std::shared_ptr<TGdiBitmap> TGdiBitmap::CreateExternal(std::uint8_t* topRow, std::ptrdiff_t stride,
+                                                       LONG width, LONG height) {
+    std::shared_ptr<TGdiBitmap> bitmap(new (std::nothrow) TGdiBitmap());
     if (!bitmap || !topRow || width <= 0 || height <= 0)
         return nullptr;
-    bitmap->FKind = BitmapKind::bkExternal;
+    bitmap->FKind = TBitmapKind::bkExternal;
     bitmap->FWidthBytes = width * 4;
     bitmap->FCreatedHeight = -height;
     bitmap->FView.bits = topRow;
@@ -74,43 +74,43 @@ std::shared_ptr<GdiBitmap> GdiBitmap::CreateExternal(std::uint8_t* topRow, std::
     return bitmap;
 }
 
-std::shared_ptr<GdiBitmap> GdiBitmap::Copy() const {
+std::shared_ptr<TGdiBitmap> TGdiBitmap::Copy() const {
     DWORD error;
-    const auto kind = IsMonoDdb() ? BitmapKind::bkDeviceDependent : BitmapKind::bkDibSection;
+    const auto kind = IsMonoDdb() ? TBitmapKind::bkDeviceDependent : TBitmapKind::bkDibSection;
     auto copy = Create(kind, FView.width, FView.height, FView.bitsPerPixel, true, FView.colors,
                        FView.colorCount, error, FView.rgb16);
     if (copy) {
-        const DibView& c = copy->View();
+        const TDibView& c = copy->View();
         c.ops->CopyRect(c, c.Bounds(), FView, POINT{0, 0});
     }
     return copy;
 }
 
-void GdiBitmap::BindView() {
+void TGdiBitmap::BindView() {
     FView.colors = FColors.empty() ? nullptr : FColors.data();
     FView.colorCount = static_cast<int>(FColors.size());
 }
 
-void GdiBitmap::SetColors(UINT start, UINT count, const RGBQUAD* colors) {
+void TGdiBitmap::SetColors(UINT start, UINT count, const RGBQUAD* colors) {
     for (UINT i = 0; i < count && start + i < FColors.size(); ++i)
         FColors[start + i] = colors[i];
 }
 
-std::uint8_t* GdiBitmap::BufferStart() const {
+std::uint8_t* TGdiBitmap::BufferStart() const {
     return FView.stride >= 0 ? FView.bits : FView.bits + FView.stride * (FView.height - 1);
 }
 
-void GdiBitmap::FillBitmapInfo(BITMAP& out) const {
+void TGdiBitmap::FillBitmapInfo(BITMAP& out) const {
     out = BITMAP{};
     out.bmWidth = FView.width;
     out.bmHeight = FView.height;
     out.bmWidthBytes = FWidthBytes;
     out.bmPlanes = 1;
     out.bmBitsPixel = static_cast<WORD>(FView.bitsPerPixel);
-    out.bmBits = FKind == BitmapKind::bkDeviceDependent ? nullptr : BufferStart();
+    out.bmBits = FKind == TBitmapKind::bkDeviceDependent ? nullptr : BufferStart();
 }
 
-void GdiBitmap::FillDibSection(DIBSECTION& out) const {
+void TGdiBitmap::FillDibSection(DIBSECTION& out) const {
     out = DIBSECTION{};
     FillBitmapInfo(out.dsBm);
     BITMAPINFOHEADER& h = out.dsBmih;

@@ -13,9 +13,9 @@
 
 namespace win {
 
-enum class BitmapKind : std::uint8_t { bkDibSection, bkDeviceDependent, bkExternal };
+enum class TBitmapKind : std::uint8_t { bkDibSection, bkDeviceDependent, bkExternal };
 
-class GdiBitmap : public GdiObject {
+class TGdiBitmap : public TGdiObject {
 public:
     // Largest pixel buffer we allocate for one bitmap; larger requests fail
     // like an allocation failure instead of exhausting memory.
@@ -25,28 +25,28 @@ public:
     // nullptr when the size or depth is refused or memory is short; the
     // reason is in `error` (a last-error code). `rgb16` is the layout of
     // 16-bit pixels.
-    static std::shared_ptr<GdiBitmap> Create(BitmapKind kind, LONG width, LONG height, int bitsPerPixel,
-                                             bool topDown, const RGBQUAD* colors, int colorCount,
-                                             DWORD& error, Rgb16Layout rgb16 = Rgb16Layout::rl555);
-    static std::shared_ptr<GdiBitmap> CreateExternal(std::uint8_t* topRow, std::ptrdiff_t stride, LONG width,
-                                                     LONG height);
+    [[nodiscard]] static std::shared_ptr<TGdiBitmap>
+    Create(TBitmapKind kind, LONG width, LONG height, int bitsPerPixel, bool topDown, const RGBQUAD* colors,
+           int colorCount, DWORD& error, TRgb16Layout rgb16 = TRgb16Layout::rl555);
+    [[nodiscard]] static std::shared_ptr<TGdiBitmap>
+    CreateExternal(std::uint8_t* topRow, std::ptrdiff_t stride, LONG width, LONG height);
 
     // A private copy (same format; DIB sections and device bitmaps alike
     // become top-down), or nullptr when memory is short.
-    std::shared_ptr<GdiBitmap> Copy() const;
+    [[nodiscard]] std::shared_ptr<TGdiBitmap> Copy() const;
 
-    BitmapKind BitmapType() const { return FKind; }
-    bool IsDibSection() const { return FKind == BitmapKind::bkDibSection; }
+    TBitmapKind BitmapType() const { return FKind; }
+    bool IsDibSection() const { return FKind == TBitmapKind::bkDibSection; }
     // A monochrome device bitmap, whose pixels mean text colour (0) and
     // background colour (1) when copied to a colour device.
-    bool IsMonoDdb() const { return FKind == BitmapKind::bkDeviceDependent && FView.bitsPerPixel == 1; }
+    bool IsMonoDdb() const { return FKind == TBitmapKind::bkDeviceDependent && FView.bitsPerPixel == 1; }
     LONG Width() const { return FView.width; }
     LONG Height() const { return FView.height; }
     int BitsPerPixel() const { return FView.bitsPerPixel; }
     // 16 bits per pixel in the 5-6-5 layout (made with BI_BITFIELDS).
-    bool Is565() const { return FView.bitsPerPixel == 16 && FView.rgb16 == Rgb16Layout::rl565; }
+    bool Is565() const { return FView.bitsPerPixel == 16 && FView.rgb16 == TRgb16Layout::rl565; }
     bool TopDown() const { return FView.stride > 0 || FView.height <= 1; }
-    const DibView& View() const { return FView; }
+    const TDibView& View() const { return FView; }
     const std::vector<RGBQUAD>& Colors() const { return FColors; }
     void SetColors(UINT start, UINT count, const RGBQUAD* colors);
     // Bytes of one stored row, as GDI reports it (DIBs pad to 32 bits,
@@ -61,16 +61,16 @@ public:
     void FillDibSection(DIBSECTION& out) const;
 
 private:
-    GdiBitmap() : GdiObject(GdiKind::gkBitmap) {}
+    TGdiBitmap() : TGdiObject(TGdiKind::gkBitmap) {}
     void BindView();
 
-    BitmapKind FKind = BitmapKind::bkDeviceDependent;
+    TBitmapKind FKind = TBitmapKind::bkDeviceDependent;
     std::unique_ptr<std::uint8_t[]> FStorage;
     size_t FBufferSize = 0;
     LONG FWidthBytes = 0;
     LONG FCreatedHeight = 0;
     std::vector<RGBQUAD> FColors;
-    DibView FView;
+    TDibView FView;
 };
 
 } // namespace win

@@ -8,7 +8,7 @@ namespace win {
 
 // HS_HORIZONTAL, HS_VERTICAL, HS_FDIAGONAL (\), HS_BDIAGONAL (/), HS_CROSS,
 // HS_DIAGCROSS.
-const BYTE GdiBrush::HatchBits[6][8] = {
+const BYTE TGdiBrush::HatchBits[6][8] = {
     {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},
     {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},
     {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08}, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
@@ -23,11 +23,11 @@ LONG Wrap(LONG v, LONG n) {
 
 } // namespace
 
-std::shared_ptr<GdiBrush> GdiBrush::Make() {
-    return std::shared_ptr<GdiBrush>(new (std::nothrow) GdiBrush());
+std::shared_ptr<TGdiBrush> TGdiBrush::Make() {
+    return std::shared_ptr<TGdiBrush>(new (std::nothrow) TGdiBrush());
 }
 
-void BrushPattern::Row(LONG x, LONG y, LONG count, DWORD* out, std::uint8_t* paintsOut) const {
+void TBrushPattern::Row(LONG x, LONG y, LONG count, DWORD* out, std::uint8_t* paintsOut) const {
     if (isSolid) {
         std::fill_n(out, count, solid);
         if (paintsOut)
@@ -47,7 +47,7 @@ void BrushPattern::Row(LONG x, LONG y, LONG count, DWORD* out, std::uint8_t* pai
     }
 }
 
-std::shared_ptr<GdiBrush> GdiBrush::Solid(COLORREF color) {
+std::shared_ptr<TGdiBrush> TGdiBrush::Solid(COLORREF color) {
     auto brush = Make();
     if (brush) {
         brush->FStyle = BS_SOLID;
@@ -56,14 +56,14 @@ std::shared_ptr<GdiBrush> GdiBrush::Solid(COLORREF color) {
     return brush;
 }
 
-std::shared_ptr<GdiBrush> GdiBrush::Null() {
+std::shared_ptr<TGdiBrush> TGdiBrush::Null() {
     auto brush = Make();
     if (brush)
         brush->FStyle = BS_NULL;
     return brush;
 }
 
-std::shared_ptr<GdiBrush> GdiBrush::Hatch(int hatchStyle, COLORREF color) {
+std::shared_ptr<TGdiBrush> TGdiBrush::Hatch(int hatchStyle, COLORREF color) {
     if (hatchStyle < HS_HORIZONTAL || hatchStyle > HS_DIAGCROSS)
         return Solid(color);
     auto brush = Make();
@@ -75,7 +75,7 @@ std::shared_ptr<GdiBrush> GdiBrush::Hatch(int hatchStyle, COLORREF color) {
     return brush;
 }
 
-std::shared_ptr<GdiBrush> GdiBrush::Pattern(std::shared_ptr<GdiBitmap> bitmap, bool dibPattern) {
+std::shared_ptr<TGdiBrush> TGdiBrush::Pattern(std::shared_ptr<TGdiBitmap> bitmap, bool dibPattern) {
     auto brush = Make();
     if (brush) {
         brush->FStyle = dibPattern ? BS_DIBPATTERN : BS_PATTERN;
@@ -85,7 +85,7 @@ std::shared_ptr<GdiBrush> GdiBrush::Pattern(std::shared_ptr<GdiBitmap> bitmap, b
     return brush;
 }
 
-std::shared_ptr<GdiBrush> GdiBrush::DcBrush() {
+std::shared_ptr<TGdiBrush> TGdiBrush::DcBrush() {
     auto brush = Make();
     if (brush) {
         brush->FStyle = BS_SOLID;
@@ -94,7 +94,7 @@ std::shared_ptr<GdiBrush> GdiBrush::DcBrush() {
     return brush;
 }
 
-LOGBRUSH GdiBrush::LogBrush() const {
+LOGBRUSH TGdiBrush::LogBrush() const {
     LOGBRUSH lb{};
     lb.lbStyle = FStyle;
     lb.lbColor = FColor;
@@ -104,8 +104,8 @@ LOGBRUSH GdiBrush::LogBrush() const {
     return lb;
 }
 
-BrushPattern GdiBrush::Realize(const DibView& dst, const BrushContext& context) const {
-    BrushPattern pattern;
+TBrushPattern TGdiBrush::Realize(const TDibView& dst, const TBrushContext& context) const {
+    TBrushPattern pattern;
     pattern.origin = context.origin;
     // A brush never writes alpha: its pixels carry 0 in the fourth byte.
     const DWORD keep = dst.bitsPerPixel == 32 ? 0x00FFFFFFu : PixelMask(dst.bitsPerPixel);
@@ -139,9 +139,10 @@ BrushPattern GdiBrush::Realize(const DibView& dst, const BrushContext& context) 
         return pattern;
     }
     default: {
-        const DibView& src = FPattern->View();
-        TranslateContext tc{context.textColor, context.bkColor, FPattern->IsMonoDdb(), context.destIsMonoDdb};
-        ColorTranslator translator(src, dst, tc);
+        const TDibView& src = FPattern->View();
+        TTranslateContext tc{context.textColor, context.bkColor, FPattern->IsMonoDdb(),
+                             context.destIsMonoDdb};
+        TColorTranslator translator(src, dst, tc);
         pattern.width = src.width;
         pattern.height = src.height;
         pattern.pixels.resize(static_cast<size_t>(src.width) * src.height);

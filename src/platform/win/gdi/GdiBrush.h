@@ -17,7 +17,7 @@ namespace win {
 // Largest pattern a pattern brush takes, in pixels.
 constexpr LONGLONG MAX_PATTERN_PIXELS = LONGLONG{1} << 22;
 
-struct BrushContext {
+struct TBrushContext {
     COLORREF textColor = 0;
     COLORREF bkColor = 0xFFFFFF;
     int bkMode = OPAQUE;
@@ -28,7 +28,7 @@ struct BrushContext {
 };
 
 // A brush's pattern in a destination's pixel values.
-struct BrushPattern {
+struct TBrushPattern {
     bool isNull = false;
     bool isSolid = false;
     DWORD solid = 0;
@@ -46,37 +46,37 @@ struct BrushPattern {
     void Row(LONG x, LONG y, LONG count, DWORD* out, std::uint8_t* paintsOut) const;
 };
 
-class GdiBrush : public GdiObject {
+class TGdiBrush : public TGdiObject {
 public:
     // Rows of the six hatch patterns, most significant bit at the left.
     static const BYTE HatchBits[6][8];
 
-    static std::shared_ptr<GdiBrush> Solid(COLORREF color);
-    static std::shared_ptr<GdiBrush> Null();
-    static std::shared_ptr<GdiBrush> Hatch(int hatchStyle, COLORREF color);
+    static std::shared_ptr<TGdiBrush> Solid(COLORREF color);
+    static std::shared_ptr<TGdiBrush> Null();
+    static std::shared_ptr<TGdiBrush> Hatch(int hatchStyle, COLORREF color);
     // A pattern from a copy of `bitmap`; `dibPattern` records how it was made.
-    static std::shared_ptr<GdiBrush> Pattern(std::shared_ptr<GdiBitmap> bitmap, bool dibPattern);
-    static std::shared_ptr<GdiBrush> DcBrush();
+    static std::shared_ptr<TGdiBrush> Pattern(std::shared_ptr<TGdiBitmap> bitmap, bool dibPattern);
+    static std::shared_ptr<TGdiBrush> DcBrush();
 
     UINT Style() const { return FStyle; }
     COLORREF Color() const { return FColor; }
     ULONG_PTR HatchStyle() const { return FHatch; }
     bool IsDcBrush() const { return FDcBrush; }
-    const std::shared_ptr<GdiBitmap>& PatternBitmap() const { return FPattern; }
+    const std::shared_ptr<TGdiBitmap>& PatternBitmap() const { return FPattern; }
     LOGBRUSH LogBrush() const;
 
-    BrushPattern Realize(const DibView& dst, const BrushContext& context) const;
+    TBrushPattern Realize(const TDibView& dst, const TBrushContext& context) const;
 
 private:
-    GdiBrush() : GdiObject(GdiKind::gkBrush) {}
-    static std::shared_ptr<GdiBrush> Make();
+    TGdiBrush() : TGdiObject(TGdiKind::gkBrush) {}
+    static std::shared_ptr<TGdiBrush> Make();
 
     UINT FStyle = BS_SOLID;
     COLORREF FColor = 0;
     ULONG_PTR FHatch = 0;
     bool FDcBrush = false;
     bool FDibPattern = false;
-    std::shared_ptr<GdiBitmap> FPattern;
+    std::shared_ptr<TGdiBitmap> FPattern;
 };
 
 } // namespace win

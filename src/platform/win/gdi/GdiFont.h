@@ -7,9 +7,9 @@
 
 namespace win {
 
-class GdiFont : public GdiObject {
+class TGdiFont : public TGdiObject {
 public:
-    explicit GdiFont(const LOGFONTW& logFont) : GdiObject(GdiKind::gkFont), FLogFont(logFont) {}
+    explicit TGdiFont(const LOGFONTW& logFont) : TGdiObject(TGdiKind::gkFont), FLogFont(logFont) {}
 
     const LOGFONTW& LogFont() const { return FLogFont; }
 

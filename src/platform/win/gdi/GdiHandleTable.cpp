@@ -11,26 +11,32 @@ constexpr int GENERATION_SHIFT = 32;
 
 } // namespace
 
-void GdiObject::ReleaseDcReference() {
+void TGdiObject::ReleaseDcReference() {
     if (FDcReferences.fetch_sub(1, std::memory_order_acq_rel) == 1 && FDeletePending.load())
-        GdiHandleTable::Instance().Remove(FHandle);
+        RemoveFromTable();
 }
 
-void GdiObject::RequestDelete() {
+void TGdiObject::RemoveFromTable() {
+    // A refusal means the handle has already left the table (the last DC
+    // reference and the delete request both got here), which is the goal.
+    static_cast<void>(TGdiHandleTable::Instance().Remove(FHandle));
+}
+
+void TGdiObject::RequestDelete() {
     if (FStock)
         return;
     FDeletePending.store(true);
     if (!HasDcReferences())
-        GdiHandleTable::Instance().Remove(FHandle);
+        RemoveFromTable();
 }
 
-GdiHandleTable& GdiHandleTable::Instance() {
+TGdiHandleTable& TGdiHandleTable::Instance() {
     // Never destroyed: objects may be released by other static destructors.
-    static auto* table = new GdiHandleTable();
+    static auto* table = new TGdiHandleTable();
     return *table;
 }
 
-HGDIOBJ GdiHandleTable::Insert(std::shared_ptr<GdiObject> object) {
+HGDIOBJ TGdiHandleTable::Insert(std::shared_ptr<TGdiObject> object) {
     std::lock_guard lock(FLock);
     size_t index;
     if (!FFree.empty()) {
@@ -42,7 +48,7 @@ HGDIOBJ GdiHandleTable::Insert(std::shared_ptr<GdiObject> object) {
         index = FSlots.size();
         FSlots.emplace_back();
     }
-    Slot& slot = FSlots[index];
+    TSlot& slot = FSlots[index];
     const std::uintptr_t value =
         (std::uintptr_t{slot.generation} << GENERATION_SHIFT) | (HANDLE_BASE + index);
     HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(value);
@@ -52,7 +58,7 @@ HGDIOBJ GdiHandleTable::Insert(std::shared_ptr<GdiObject> object) {
     return handle;
 }
 
-bool GdiHandleTable::Decode(HGDIOBJ handle, size_t& index, std::uint32_t& generation) const {
+bool TGdiHandleTable::Decode(HGDIOBJ handle, size_t& index, std::uint32_t& generation) const {
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
     const std::uintptr_t low = value & 0xFFFFFFFFu;
     if (low < HANDLE_BASE)
@@ -62,7 +68,7 @@ bool GdiHandleTable::Decode(HGDIOBJ handle, size_t& index, std::uint32_t& genera
     return true;
 }
 
-std::shared_ptr<GdiObject> GdiHandleTable::Lookup(HGDIOBJ handle) const {
+std::shared_ptr<TGdiObject> TGdiHandleTable::Lookup(HGDIOBJ handle) const {
     size_t index;
     std::uint32_t generation;
     if (!Decode(handle, index, generation))
@@ -73,17 +79,17 @@ std::shared_ptr<GdiObject> GdiHandleTable::Lookup(HGDIOBJ handle) const {
     return FSlots[index].object;
 }
 
-bool GdiHandleTable::Remove(HGDIOBJ handle) {
+bool TGdiHandleTable::Remove(HGDIOBJ handle) {
     size_t index;
     std::uint32_t generation;
     if (!Decode(handle, index, generation))
         return false;
-    std::shared_ptr<GdiObject> doomed;
+    std::shared_ptr<TGdiObject> doomed;
     {
         std::lock_guard lock(FLock);
         if (index >= FSlots.size() || FSlots[index].generation != generation || !FSlots[index].object)
             return false;
-        Slot& slot = FSlots[index];
+        TSlot& slot = FSlots[index];
         doomed = std::move(slot.object);
         // Generation 0 never appears in a handle; skip it when wrapping.
         slot.generation = slot.generation == 0xFFFFFFFFu ? 1 : slot.generation + 1;
@@ -96,7 +102,7 @@ bool GdiHandleTable::Remove(HGDIOBJ handle) {
     return true;
 }
 
-size_t GdiHandleTable::Count() const {
+size_t TGdiHandleTable::Count() const {
     std::lock_guard lock(FLock);
     return FCount;
 }

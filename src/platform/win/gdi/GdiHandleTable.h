@@ -12,22 +12,22 @@
 
 namespace win {
 
-class GdiHandleTable {
+class TGdiHandleTable {
 public:
     // Most objects the table holds at once; more fail like GDI's quota.
     static constexpr size_t MAX_OBJECTS = 1 << 18;
 
-    static GdiHandleTable& Instance();
+    static TGdiHandleTable& Instance();
 
     // The new handle, or nullptr when the table is full.
-    HGDIOBJ Insert(std::shared_ptr<GdiObject> object);
-    std::shared_ptr<GdiObject> Lookup(HGDIOBJ handle) const;
+    [[nodiscard]] HGDIOBJ Insert(std::shared_ptr<TGdiObject> object);
+    [[nodiscard]] std::shared_ptr<TGdiObject> Lookup(HGDIOBJ handle) const;
     // Removes the handle; the object goes when its last user lets go.
-    bool Remove(HGDIOBJ handle);
+    [[nodiscard]] bool Remove(HGDIOBJ handle);
     size_t Count() const;
 
     template <typename T>
-    std::shared_ptr<T> LookupAs(HGDIOBJ handle, GdiKind kind) const {
+    [[nodiscard]] std::shared_ptr<T> LookupAs(HGDIOBJ handle, TGdiKind kind) const {
         auto object = Lookup(handle);
         if (!object || object->Kind() != kind)
             return nullptr;
@@ -35,15 +35,15 @@ public:
     }
 
 private:
-    struct Slot {
+    struct TSlot {
         std::uint32_t generation = 1;
-        std::shared_ptr<GdiObject> object;
+        std::shared_ptr<TGdiObject> object;
     };
 
-    bool Decode(HGDIOBJ handle, size_t& index, std::uint32_t& generation) const;
+    [[nodiscard]] bool Decode(HGDIOBJ handle, size_t& index, std::uint32_t& generation) const;
 
     mutable std::mutex FLock;
-    std::vector<Slot> FSlots;
+    std::vector<TSlot> FSlots;
     std::vector<size_t> FFree;
     size_t FCount = 0;
 };

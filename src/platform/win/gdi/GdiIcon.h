@@ -13,19 +13,19 @@
 
 namespace win {
 
-class GdiIcon : public GdiObject {
+class TGdiIcon : public TGdiObject {
 public:
-    GdiIcon() : GdiObject(GdiKind::gkIcon) {}
+    TGdiIcon() : TGdiObject(TGdiKind::gkIcon) {}
 
     bool isIcon = true;
     DWORD hotspotX = 0;
     DWORD hotspotY = 0;
-    std::shared_ptr<GdiBitmap> mask;
-    std::shared_ptr<GdiBitmap> color;
-    std::shared_ptr<GdiBitmap> premultiplied; // 32-bit colour with alpha only
+    std::shared_ptr<TGdiBitmap> mask;
+    std::shared_ptr<TGdiBitmap> color;
+    std::shared_ptr<TGdiBitmap> premultiplied; // 32-bit colour with alpha only
     LONG width = 0;
     LONG height = 0;
-    std::shared_ptr<const std::vector<std::shared_ptr<GdiBitmap>>> family;
+    std::shared_ptr<const std::vector<std::shared_ptr<TGdiBitmap>>> family;
     bool shared = false; // LR_SHARED: DestroyIcon leaves it
 };
 

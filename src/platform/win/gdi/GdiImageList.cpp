@@ -4,7 +4,7 @@
 
 namespace win {
 
-ListedHandle& ListedHandle::operator=(ListedHandle&& other) noexcept {
+TListedHandle& TListedHandle::operator=(TListedHandle&& other) noexcept {
     if (this != &other) {
         Release();
         FHandle = std::exchange(other.FHandle, nullptr);
@@ -12,19 +12,19 @@ ListedHandle& ListedHandle::operator=(ListedHandle&& other) noexcept {
     return *this;
 }
 
-HBITMAP ListedHandle::For(const std::shared_ptr<GdiBitmap>& bitmap) {
+HBITMAP TListedHandle::For(const std::shared_ptr<TGdiBitmap>& bitmap) {
     if (!bitmap)
         return nullptr;
-    auto& table = GdiHandleTable::Instance();
+    auto& table = TGdiHandleTable::Instance();
     if (!FHandle || table.Lookup(FHandle) != bitmap)
         FHandle = table.Insert(bitmap);
     return static_cast<HBITMAP>(FHandle);
 }
 
-void ListedHandle::Release() {
+void TListedHandle::Release() {
     if (FHandle) {
         // A handle the caller deleted is refused here, which is fine.
-        GdiHandleTable::Instance().Remove(std::exchange(FHandle, nullptr));
+        static_cast<void>(TGdiHandleTable::Instance().Remove(std::exchange(FHandle, nullptr)));
     }
 }
 

@@ -16,18 +16,18 @@ namespace win {
 // A handle for one of a list's bitmaps, made when ImageList_GetImageInfo
 // first hands the bitmap out and removed from the handle table with the
 // image, as comctl32's own bitmaps go with their list.
-class ListedHandle {
+class TListedHandle {
 public:
-    ListedHandle() = default;
-    ListedHandle(const ListedHandle&) = delete;
-    ListedHandle& operator=(const ListedHandle&) = delete;
-    ListedHandle(ListedHandle&& other) noexcept : FHandle(std::exchange(other.FHandle, nullptr)) {}
-    ListedHandle& operator=(ListedHandle&& other) noexcept;
-    ~ListedHandle() { Release(); }
+    TListedHandle() = default;
+    TListedHandle(const TListedHandle&) = delete;
+    TListedHandle& operator=(const TListedHandle&) = delete;
+    TListedHandle(TListedHandle&& other) noexcept : FHandle(std::exchange(other.FHandle, nullptr)) {}
+    TListedHandle& operator=(TListedHandle&& other) noexcept;
+    ~TListedHandle() { Release(); }
 
     // The handle of `bitmap` (made now when there is none, or when the
     // caller deleted the one it had); nullptr when the table is full.
-    HBITMAP For(const std::shared_ptr<GdiBitmap>& bitmap);
+    HBITMAP For(const std::shared_ptr<TGdiBitmap>& bitmap);
 
 private:
     void Release();
@@ -35,21 +35,21 @@ private:
     HGDIOBJ FHandle = nullptr;
 };
 
-class GdiImageList : public GdiObject {
+class TGdiImageList : public TGdiObject {
 public:
-    struct Image {
-        std::shared_ptr<GdiBitmap> picture; // 32 bits, cx x cy
-        std::shared_ptr<GdiBitmap> mask;    // 1 bit, cx x cy; null without ILC_MASK
+    struct TListImage {
+        std::shared_ptr<TGdiBitmap> picture; // 32 bits, cx x cy
+        std::shared_ptr<TGdiBitmap> mask;    // 1 bit, cx x cy; null without ILC_MASK
         bool hasAlpha = false;
-        ListedHandle pictureHandle;
-        ListedHandle maskHandle;
+        TListedHandle pictureHandle;
+        TListedHandle maskHandle;
     };
 
     // The largest number of images a list holds.
     static constexpr size_t MAX_IMAGES = 1 << 16;
 
-    GdiImageList(LONG cx, LONG cy, UINT flags)
-        : GdiObject(GdiKind::gkImageList), FCx(cx), FCy(cy), FFlags(flags) {}
+    TGdiImageList(LONG cx, LONG cy, UINT flags)
+        : TGdiObject(TGdiKind::gkImageList), FCx(cx), FCy(cy), FFlags(flags) {}
 
     std::mutex& Mutex() { return FMutex; }
     LONG Cx() const { return FCx; }
@@ -57,7 +57,7 @@ public:
     bool Masked() const { return FFlags & ILC_MASK; }
     COLORREF BkColor() const { return FBkColor; }
     void SetBkColor(COLORREF color) { FBkColor = color; }
-    std::vector<Image>& Images() { return FImages; }
+    std::vector<TListImage>& Images() { return FImages; }
     // Empties the list and gives it a new image size.
     void Reset(LONG cx, LONG cy) {
         FCx = cx;
@@ -71,7 +71,7 @@ private:
     LONG FCy;
     UINT FFlags;
     COLORREF FBkColor = CLR_NONE;
-    std::vector<Image> FImages;
+    std::vector<TListImage> FImages;
 };
 
 } // namespace win

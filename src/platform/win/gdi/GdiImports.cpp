@@ -4,9 +4,9 @@
 
 namespace win {
 
-void RegisterGdiImports(ImportTable& table) {
+void RegisterGdiImports(TImportTable& table) {
 #define WIN_GDI_SLOT(function, dll) &function,
-    static ImportSlotBase* const slots[] = {WIN_GDI_IMPORTS(WIN_GDI_SLOT)};
+    static TImportSlotBase* const slots[] = {WIN_GDI_IMPORTS(WIN_GDI_SLOT)};
 #undef WIN_GDI_SLOT
     table.Add(slots);
 }

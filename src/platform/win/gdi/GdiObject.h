@@ -15,7 +15,7 @@
 
 namespace win {
 
-enum class GdiKind : std::uint8_t {
+enum class TGdiKind : std::uint8_t {
     gkPen,
     gkExtPen,
     gkBrush,
@@ -28,14 +28,14 @@ enum class GdiKind : std::uint8_t {
     gkImageList
 };
 
-class GdiObject : public std::enable_shared_from_this<GdiObject> {
+class TGdiObject : public std::enable_shared_from_this<TGdiObject> {
 public:
-    explicit GdiObject(GdiKind kind) : FKind(kind) {}
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    virtual ~GdiObject() = default;
+    explicit TGdiObject(TGdiKind kind) : FKind(kind) {}
+    TGdiObject(const TGdiObject&) = delete;
+    TGdiObject& operator=(const TGdiObject&) = delete;
+    virtual ~TGdiObject() = default;
 
-    GdiKind Kind() const { return FKind; }
+    TGdiKind Kind() const { return FKind; }
     HGDIOBJ Handle() const { return FHandle; }
     bool IsStock() const { return FStock; }
 
@@ -51,22 +51,24 @@ public:
     void RequestDelete();
 
 private:
-    GdiKind FKind;
+    TGdiKind FKind;
     bool FStock = false;
     HGDIOBJ FHandle = nullptr;
     std::atomic<int> FDcReferences{0};
     std::atomic<bool> FDeletePending{false};
+
+    void RemoveFromTable();
 };
 
 // A reference from a DC (or a saved DC state) to an object it holds.
 template <typename T>
-class DcRef {
+class TDcRef {
 public:
-    DcRef() = default;
-    explicit DcRef(std::shared_ptr<T> object) : FObject(std::move(object)) { Acquire(); }
-    DcRef(const DcRef& other) : FObject(other.FObject) { Acquire(); }
-    DcRef(DcRef&& other) noexcept : FObject(std::move(other.FObject)) {}
-    DcRef& operator=(const DcRef& other) {
+    TDcRef() = default;
+    explicit TDcRef(std::shared_ptr<T> object) : FObject(std::move(object)) { Acquire(); }
+    TDcRef(const TDcRef& other) : FObject(other.FObject) { Acquire(); }
+    TDcRef(TDcRef&& other) noexcept : FObject(std::move(other.FObject)) {}
+    TDcRef& operator=(const TDcRef& other) {
         if (this != &other) {
             Release();
             FObject = other.FObject;
@@ -74,14 +76,14 @@ public:
         }
         return *this;
     }
-    DcRef& operator=(DcRef&& other) noexcept {
+    TDcRef& operator=(TDcRef&& other) noexcept {
         if (this != &other) {
             Release();
             FObject = std::move(other.FObject);
         }
         return *this;
     }
-    ~DcRef() { Release(); }
+    ~TDcRef() { Release(); }
 
     T* operator->() const { return FObject.get(); }
     T& operator*() const { return *FObject; }

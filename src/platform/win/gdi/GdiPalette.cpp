@@ -4,7 +4,7 @@
 
 namespace win {
 
-UINT GdiPalette::NearestIndex(COLORREF color) const {
+UINT TGdiPalette::NearestIndex(COLORREF color) const {
     if (FEntries.empty())
         return CLR_INVALID;
     UINT best = 0;
@@ -20,7 +20,7 @@ UINT GdiPalette::NearestIndex(COLORREF color) const {
     return best;
 }
 
-std::vector<PALETTEENTRY> GdiPalette::DefaultEntries() {
+std::vector<PALETTEENTRY> TGdiPalette::DefaultEntries() {
     // The twenty static colours: ten at the start, ten at the end of a
     // 256-entry system palette.
     static const BYTE rgb[20][3] = {

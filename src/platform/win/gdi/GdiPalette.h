@@ -8,10 +8,10 @@
 
 namespace win {
 
-class GdiPalette : public GdiObject {
+class TGdiPalette : public TGdiObject {
 public:
-    explicit GdiPalette(std::vector<PALETTEENTRY> entries)
-        : GdiObject(GdiKind::gkPalette), FEntries(std::move(entries)) {}
+    explicit TGdiPalette(std::vector<PALETTEENTRY> entries)
+        : TGdiObject(TGdiKind::gkPalette), FEntries(std::move(entries)) {}
 
     const std::vector<PALETTEENTRY>& Entries() const { return FEntries; }
     std::vector<PALETTEENTRY>& MutableEntries() { return FEntries; }

@@ -11,10 +11,10 @@
 
 namespace win {
 
-class GdiPen : public GdiObject {
+class TGdiPen : public TGdiObject {
 public:
-    GdiPen(bool extended, DWORD style, DWORD width, COLORREF color, std::vector<DWORD> userStyle = {})
-        : GdiObject(extended ? GdiKind::gkExtPen : GdiKind::gkPen), FStyle(style), FWidth(width),
+    TGdiPen(bool extended, DWORD style, DWORD width, COLORREF color, std::vector<DWORD> userStyle = {})
+        : TGdiObject(extended ? TGdiKind::gkExtPen : TGdiKind::gkPen), FStyle(style), FWidth(width),
           FColor(color), FUserStyle(std::move(userStyle)) {}
 
     DWORD Style() const { return FStyle & PS_STYLE_MASK; }

@@ -9,15 +9,15 @@
 
 namespace win {
 
-class GdiRegion : public GdiObject {
+class TGdiRegion : public TGdiObject {
 public:
-    explicit GdiRegion(Region region) : GdiObject(GdiKind::gkRegion), FRegion(std::move(region)) {}
+    explicit TGdiRegion(TRegion region) : TGdiObject(TGdiKind::gkRegion), FRegion(std::move(region)) {}
 
-    Region Get() const {
+    TRegion Get() const {
         std::lock_guard lock(FLock);
         return FRegion;
     }
-    void Set(Region region) {
+    void Set(TRegion region) {
         std::lock_guard lock(FLock);
         FRegion = std::move(region);
     }
@@ -29,7 +29,7 @@ public:
 
 private:
     mutable std::mutex FLock;
-    Region FRegion;
+    TRegion FRegion;
 };
 
 } // namespace win

@@ -14,15 +14,15 @@
 
 namespace win {
 
-class GdiStock {
+class TGdiStock {
 public:
-    static const GdiStock& Instance();
+    static const TGdiStock& Instance();
 
     // nullptr for an index that names no stock object.
     HGDIOBJ Handle(int index) const;
-    std::shared_ptr<GdiObject> Object(int index) const;
+    std::shared_ptr<TGdiObject> Object(int index) const;
     HBITMAP DefaultBitmapHandle() const { return FDefaultBitmapHandle; }
-    const std::shared_ptr<GdiBitmap>& DefaultBitmap() const { return FDefaultBitmap; }
+    const std::shared_ptr<TGdiBitmap>& DefaultBitmap() const { return FDefaultBitmap; }
     // nullptr for an index outside the colour table.
     HBRUSH SysColorBrush(int index) const;
 
@@ -32,15 +32,15 @@ public:
     }
 
 private:
-    GdiStock();
-    HGDIOBJ Register(std::shared_ptr<GdiObject> object);
+    TGdiStock();
+    [[nodiscard]] HGDIOBJ Register(std::shared_ptr<TGdiObject> object);
 
-    std::array<std::shared_ptr<GdiObject>, STOCK_LAST + 1> FObjects;
+    std::array<std::shared_ptr<TGdiObject>, STOCK_LAST + 1> FObjects;
     std::array<HGDIOBJ, STOCK_LAST + 1> FHandles{};
-    std::shared_ptr<GdiBitmap> FDefaultBitmap;
+    std::shared_ptr<TGdiBitmap> FDefaultBitmap;
     HBITMAP FDefaultBitmapHandle = nullptr;
     std::array<HBRUSH, COLOR_COUNT> FSysBrushes{};
-    std::array<std::shared_ptr<GdiBrush>, COLOR_COUNT> FSysBrushObjects;
+    std::array<std::shared_ptr<TGdiBrush>, COLOR_COUNT> FSysBrushObjects;
 };
 
 } // namespace win

@@ -14,13 +14,13 @@
 
 namespace win::gdi_p {
 
-std::shared_ptr<GdiBitmap> Premultiplied(const GdiBitmap& color) {
-    const DibView& v = color.View();
+std::shared_ptr<TGdiBitmap> Premultiplied(const TGdiBitmap& color) {
+    const TDibView& v = color.View();
     DWORD error;
-    auto copy = GdiBitmap::Create(BitmapKind::bkDibSection, v.width, v.height, 32, true, nullptr, 0, error);
+    auto copy = TGdiBitmap::Create(TBitmapKind::bkDibSection, v.width, v.height, 32, true, nullptr, 0, error);
     if (!copy)
         return nullptr;
-    const DibView& c = copy->View();
+    const TDibView& c = copy->View();
     for (LONG y = 0; y < v.height; ++y)
         for (LONG x = 0; x < v.width; ++x)
             c.Row32(y)[x] = pixel::ConvertPrgb32FromArgb32(v.Row32(y)[x]);
@@ -30,8 +30,8 @@ std::shared_ptr<GdiBitmap> Premultiplied(const GdiBitmap& color) {
 namespace {
 
 // A premultiplied copy of a 32-bit image whose alpha is not all zero.
-std::shared_ptr<GdiBitmap> PremultipliedCopy(const GdiBitmap& color) {
-    const DibView& v = color.View();
+std::shared_ptr<TGdiBitmap> PremultipliedCopy(const TGdiBitmap& color) {
+    const TDibView& v = color.View();
     if (v.bitsPerPixel != 32)
         return nullptr;
     bool anyAlpha = false;
@@ -41,8 +41,8 @@ std::shared_ptr<GdiBitmap> PremultipliedCopy(const GdiBitmap& color) {
     return anyAlpha ? Premultiplied(color) : nullptr;
 }
 
-BltSource SourceOfBitmap(const GdiBitmap& bitmap, LONG top, LONG rows) {
-    BltSource src;
+TBltSource SourceOfBitmap(const TGdiBitmap& bitmap, LONG top, LONG rows) {
+    TBltSource src;
     src.view = bitmap.View();
     src.isMonoDdb = bitmap.IsMonoDdb();
     src.bounds = RECT{0, top, src.view.width, top + rows};
@@ -51,11 +51,11 @@ BltSource SourceOfBitmap(const GdiBitmap& bitmap, LONG top, LONG rows) {
 
 } // namespace
 
-std::shared_ptr<GdiIcon> MakeIcon(bool isIcon, DWORD hotspotX, DWORD hotspotY, const GdiBitmap* mask,
-                                  const GdiBitmap* color) {
+std::shared_ptr<TGdiIcon> MakeIcon(bool isIcon, DWORD hotspotX, DWORD hotspotY, const TGdiBitmap* mask,
+                                   const TGdiBitmap* color) {
     if (!mask)
         return nullptr;
-    auto icon = std::make_shared<GdiIcon>();
+    auto icon = std::make_shared<TGdiIcon>();
     icon->isIcon = isIcon;
     icon->hotspotX = hotspotX;
     icon->hotspotY = hotspotY;
@@ -78,8 +78,8 @@ std::shared_ptr<GdiIcon> MakeIcon(bool isIcon, DWORD hotspotX, DWORD hotspotY, c
     return icon;
 }
 
-void DrawIconOn(DeviceContext& dc, const GdiIcon& icon, LONG x, LONG y, LONG w, LONG h, UINT flags) {
-    DcState& state = dc.State();
+void DrawIconOn(TDeviceContext& dc, const TGdiIcon& icon, LONG x, LONG y, LONG w, LONG h, UINT flags) {
+    TDcState& state = dc.State();
     const COLORREF savedText = state.textColor;
     const COLORREF savedBk = state.bkColor;
     state.textColor = RGB(0, 0, 0);
@@ -120,8 +120,8 @@ namespace {
 
 constexpr LONG DEFAULT_ICON_SIZE = 32; // SM_CXICON, SM_CYICON at 96 dpi
 
-std::shared_ptr<GdiIcon> LookupIcon(HICON handle) {
-    auto icon = GdiHandleTable::Instance().LookupAs<GdiIcon>(handle, GdiKind::gkIcon);
+std::shared_ptr<TGdiIcon> LookupIcon(HICON handle) {
+    auto icon = TGdiHandleTable::Instance().LookupAs<TGdiIcon>(handle, TGdiKind::gkIcon);
     if (!icon) {
         // What user32 reports for a bad icon or cursor.
         SetLastError(ERROR_INVALID_CURSOR_HANDLE);
@@ -134,10 +134,10 @@ std::shared_ptr<GdiIcon> LookupIcon(HICON handle) {
 HICON CreateIconIndirect(const ICONINFO* info) {
     if (!info)
         return Fail(ERROR_INVALID_PARAMETER, HICON{});
-    auto mask = Lookup<GdiBitmap>(info->hbmMask, GdiKind::gkBitmap);
-    std::shared_ptr<GdiBitmap> color;
+    auto mask = Lookup<TGdiBitmap>(info->hbmMask, TGdiKind::gkBitmap);
+    std::shared_ptr<TGdiBitmap> color;
     if (info->hbmColor) {
-        color = Lookup<GdiBitmap>(info->hbmColor, GdiKind::gkBitmap);
+        color = Lookup<TGdiBitmap>(info->hbmColor, TGdiKind::gkBitmap);
         if (!color)
             return nullptr;
     }
@@ -155,7 +155,7 @@ BOOL DestroyIcon(HICON handle) {
         return 0;
     if (icon->shared)
         return 1;
-    return GdiHandleTable::Instance().Remove(handle) ? 1 : 0;
+    return TGdiHandleTable::Instance().Remove(handle) ? 1 : 0;
 }
 
 BOOL GetIconInfo(HICON handle, ICONINFO* info) {
@@ -182,7 +182,7 @@ HICON CopyIcon(HICON handle) {
     auto icon = LookupIcon(handle);
     if (!icon)
         return nullptr;
-    auto copy = std::make_shared<GdiIcon>();
+    auto copy = std::make_shared<TGdiIcon>();
     copy->isIcon = icon->isIcon;
     copy->hotspotX = icon->hotspotX;
     copy->hotspotY = icon->hotspotY;
@@ -198,10 +198,10 @@ HICON CopyIcon(HICON handle) {
 BOOL DrawIconEx(HDC dcHandle, int x, int y, HICON iconHandle, int width, int height, UINT,
                 HBRUSH flickerFreeBrush, UINT flags) {
     auto icon = LookupIcon(iconHandle);
-    std::shared_ptr<GdiBrush> brush;
+    std::shared_ptr<TGdiBrush> brush;
     if (flickerFreeBrush)
-        brush = Lookup<GdiBrush>(flickerFreeBrush, GdiKind::gkBrush);
-    DcLock dc(dcHandle);
+        brush = Lookup<TGdiBrush>(flickerFreeBrush, TGdiKind::gkBrush);
+    TDcLock dc(dcHandle);
     if (!dc || !icon)
         return 0;
     if (width < 0 || height < 0)

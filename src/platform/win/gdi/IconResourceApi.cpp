@@ -48,15 +48,15 @@ int EntrySide(BYTE b) {
     return b == 0 ? 256 : b;
 }
 
-std::shared_ptr<GdiBitmap> NewDib(LONG width, LONG height, int bits) {
+std::shared_ptr<TGdiBitmap> NewDib(LONG width, LONG height, int bits) {
     static const RGBQUAD kMono[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     DWORD error = 0;
-    return GdiBitmap::Create(BitmapKind::bkDibSection, width, height, bits, true, bits == 1 ? kMono : nullptr,
+    return TGdiBitmap::Create(TBitmapKind::bkDibSection, width, height, bits, true, bits == 1 ? kMono : nullptr,
                              bits == 1 ? 2 : 0, error);
 }
 
 // A PNG entry as a straight-alpha BGRA top-down DIB.
-std::shared_ptr<GdiBitmap> DecodePng(std::span<const BYTE> data) {
+std::shared_ptr<TGdiBitmap> DecodePng(std::span<const BYTE> data) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
@@ -71,7 +71,7 @@ std::shared_ptr<GdiBitmap> DecodePng(std::span<const BYTE> data) {
         png_image_free(&image);
         return nullptr;
     }
-    const DibView& v = dib->View();
+    const TDibView& v = dib->View();
     // libpng's row stride counts components (bytes here).
     if (!png_image_finish_read(&image, nullptr, v.bits, static_cast<png_int_32>(v.stride), nullptr))
         return nullptr;
@@ -81,7 +81,7 @@ std::shared_ptr<GdiBitmap> DecodePng(std::span<const BYTE> data) {
 // A 32-bit DIB entry: header, colours bottom-up, then the AND mask (1 bit a
 // pixel, rows padded to 4 bytes). Without alpha in the colours the mask
 // gives it.
-std::shared_ptr<GdiBitmap> DecodeDib(std::span<const BYTE> data) {
+std::shared_ptr<TGdiBitmap> DecodeDib(std::span<const BYTE> data) {
     if (data.size() < 40 || U32(data.data()) < 40)
         return nullptr;
     const std::int32_t width = S32(&data[4]);
@@ -99,7 +99,7 @@ std::shared_ptr<GdiBitmap> DecodeDib(std::span<const BYTE> data) {
     auto dib = NewDib(width, height, 32);
     if (!dib)
         return nullptr;
-    const DibView& v = dib->View();
+    const TDibView& v = dib->View();
     const BYTE* colours = &data[header];
     const BYTE* mask = colours + colourRow * height;
     bool anyAlpha = false;
@@ -119,7 +119,7 @@ std::shared_ptr<GdiBitmap> DecodeDib(std::span<const BYTE> data) {
     return dib;
 }
 
-std::shared_ptr<GdiBitmap> DecodeEntry(std::span<const BYTE> data) {
+std::shared_ptr<TGdiBitmap> DecodeEntry(std::span<const BYTE> data) {
     if (data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0)
         return DecodePng(data);
     return DecodeDib(data);
@@ -127,14 +127,14 @@ std::shared_ptr<GdiBitmap> DecodeEntry(std::span<const BYTE> data) {
 
 // Box-filtered in premultiplied space, so transparent pixels do not bleed
 // their colour into the edges.
-std::shared_ptr<GdiBitmap> Scaled(const GdiBitmap& source, LONG width, LONG height) {
-    const DibView& s = source.View();
+std::shared_ptr<TGdiBitmap> Scaled(const TGdiBitmap& source, LONG width, LONG height) {
+    const TDibView& s = source.View();
     if (s.width == width && s.height == height)
         return source.Copy();
     auto out = NewDib(width, height, 32);
     if (!out)
         return nullptr;
-    const DibView& d = out->View();
+    const TDibView& d = out->View();
     for (LONG y = 0; y < height; ++y) {
         const LONG y0 = y * s.height / height;
         const LONG y1 = std::max(y0 + 1, (y + 1) * s.height / height);
@@ -162,8 +162,8 @@ std::shared_ptr<GdiBitmap> Scaled(const GdiBitmap& source, LONG width, LONG heig
     return out;
 }
 
-HICON IconFromImage(const GdiBitmap& image, int cx, int cy, BOOL isIcon,
-                    std::shared_ptr<const std::vector<std::shared_ptr<GdiBitmap>>> family) {
+HICON IconFromImage(const TGdiBitmap& image, int cx, int cy, BOOL isIcon,
+                    std::shared_ptr<const std::vector<std::shared_ptr<TGdiBitmap>>> family) {
     const LONG w = cx > 0 ? cx : image.View().width;
     const LONG h = cy > 0 ? cy : image.View().height;
     auto colour = Scaled(image, w, h);
@@ -207,9 +207,9 @@ void DefaultSize(int& cx, int& cy) {
         cy = GetSystemMetrics(SM_CYICON);
 }
 
-std::shared_ptr<const std::vector<std::shared_ptr<GdiBitmap>>>
+std::shared_ptr<const std::vector<std::shared_ptr<TGdiBitmap>>>
 Family(const std::vector<std::span<const BYTE>>& entries) {
-    auto family = std::make_shared<std::vector<std::shared_ptr<GdiBitmap>>>();
+    auto family = std::make_shared<std::vector<std::shared_ptr<TGdiBitmap>>>();
     for (std::size_t i = 0; i < entries.size() && i < kMaxFamily; ++i)
         if (auto image = DecodeEntry(entries[i]))
             family->push_back(std::move(image));
@@ -312,14 +312,14 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
     // Resource names compare without regard to case.
     const TSharedKey key{module, rtl::UpperCase(id.ToString()), cx, cy};
     if (auto it = SharedIcons().find(key); it != SharedIcons().end()) {
-        if (GdiHandleTable::Instance().LookupAs<GdiIcon>(it->second, GdiKind::gkIcon))
+        if (TGdiHandleTable::Instance().LookupAs<TGdiIcon>(it->second, TGdiKind::gkIcon))
             return reinterpret_cast<HANDLE>(it->second);
         SharedIcons().erase(it);
     }
     const HICON icon = LoadGroupIcon(module, id, cx, cy);
     if (!icon)
         return nullptr;
-    GdiHandleTable::Instance().LookupAs<GdiIcon>(icon, GdiKind::gkIcon)->shared = true;
+    TGdiHandleTable::Instance().LookupAs<TGdiIcon>(icon, TGdiKind::gkIcon)->shared = true;
     SharedIcons()[key] = icon;
     return reinterpret_cast<HANDLE>(icon);
 }
@@ -368,16 +368,16 @@ HICON CreateIconFromFile(std::span<const BYTE> file, int cx, int cy) {
 
 std::vector<display::TIconImage> IconImages(HICON handle) {
     std::vector<display::TIconImage> out;
-    auto icon = GdiHandleTable::Instance().LookupAs<GdiIcon>(handle, GdiKind::gkIcon);
+    auto icon = TGdiHandleTable::Instance().LookupAs<TGdiIcon>(handle, TGdiKind::gkIcon);
     if (!icon)
         return out;
-    std::vector<std::shared_ptr<GdiBitmap>> images;
+    std::vector<std::shared_ptr<TGdiBitmap>> images;
     if (icon->family && !icon->family->empty())
         images = *icon->family;
     else if (icon->color && icon->color->View().bitsPerPixel == 32)
         images.push_back(icon->color);
     for (const auto& image : images) {
-        const DibView& v = image->View();
+        const TDibView& v = image->View();
         display::TIconImage copy{v.width, v.height, {}};
         copy.Pixels.reserve(static_cast<std::size_t>(v.width) * v.height);
         for (LONG y = 0; y < v.height; ++y)

@@ -22,34 +22,34 @@ using namespace gdi_p;
 
 namespace {
 
-std::shared_ptr<GdiImageList> LookupList(HIMAGELIST handle) {
-    return Lookup<GdiImageList>(handle, GdiKind::gkImageList);
+std::shared_ptr<TGdiImageList> LookupList(HIMAGELIST handle) {
+    return Lookup<TGdiImageList>(handle, TGdiKind::gkImageList);
 }
 
-std::shared_ptr<GdiBitmap> NewPicture(LONG cx, LONG cy) {
+std::shared_ptr<TGdiBitmap> NewPicture(LONG cx, LONG cy) {
     DWORD error;
-    return GdiBitmap::Create(BitmapKind::bkDibSection, cx, cy, 32, true, nullptr, 0, error);
+    return TGdiBitmap::Create(TBitmapKind::bkDibSection, cx, cy, 32, true, nullptr, 0, error);
 }
 
-std::shared_ptr<GdiBitmap> NewMask(LONG cx, LONG cy) {
+std::shared_ptr<TGdiBitmap> NewMask(LONG cx, LONG cy) {
     DWORD error;
-    return GdiBitmap::Create(BitmapKind::bkDibSection, cx, cy, 1, true, nullptr, 0, error);
+    return TGdiBitmap::Create(TBitmapKind::bkDibSection, cx, cy, 1, true, nullptr, 0, error);
 }
 
 // Copies cx x cy pixels at (sx, 0) of `source` into `target` (converted).
-void CopyInto(const GdiBitmap& target, const GdiBitmap& source, LONG sx, const TranslateContext& context) {
-    const DibView& dst = target.View();
-    const DibView& src = source.View();
+void CopyInto(const TGdiBitmap& target, const TGdiBitmap& source, LONG sx, const TTranslateContext& context) {
+    const TDibView& dst = target.View();
+    const TDibView& src = source.View();
     const LONG w = std::min(dst.width, src.width - sx);
     const LONG h = std::min(dst.height, src.height);
     if (w <= 0 || h <= 0)
         return;
-    const ColorTranslator translator(src, dst, context);
+    const TColorTranslator translator(src, dst, context);
     raster::BltRect(dst, RECT{0, 0, w, h}, src, POINT{sx, 0}, translator, nullptr, 0xCC);
 }
 
-bool HasAlpha(const GdiBitmap& picture) {
-    const DibView& v = picture.View();
+bool HasAlpha(const TGdiBitmap& picture) {
+    const TDibView& v = picture.View();
     for (LONG y = 0; y < v.height; ++y) {
         for (LONG x = 0; x < v.width; ++x)
             if (v.Row32(y)[x] >> 24)
@@ -59,11 +59,11 @@ bool HasAlpha(const GdiBitmap& picture) {
 }
 
 // Makes masked picture pixels black, as drawing by AND and XOR needs.
-void BlackenMasked(GdiImageList::Image& image) {
+void BlackenMasked(TGdiImageList::TListImage& image) {
     if (!image.mask || image.hasAlpha)
         return;
-    const DibView& p = image.picture->View();
-    const DibView& m = image.mask->View();
+    const TDibView& p = image.picture->View();
+    const TDibView& m = image.mask->View();
     for (LONG y = 0; y < p.height; ++y) {
         for (LONG x = 0; x < p.width; ++x)
             if (m.ops->GetPixel(m, x, y))
@@ -72,15 +72,16 @@ void BlackenMasked(GdiImageList::Image& image) {
 }
 
 // Adds the images of a strip; -1 when nothing could be added.
-int AddStrip(GdiImageList& list, const GdiBitmap& image, const GdiBitmap* mask, const COLORREF* maskColor) {
+int AddStrip(TGdiImageList& list, const TGdiBitmap& image, const TGdiBitmap* mask,
+             const COLORREF* maskColor) {
     const LONG count = image.Width() / list.Cx();
-    if (count <= 0 || list.Images().size() + static_cast<size_t>(count) > GdiImageList::MAX_IMAGES)
+    if (count <= 0 || list.Images().size() + static_cast<size_t>(count) > TGdiImageList::MAX_IMAGES)
         return -1;
     const int first = static_cast<int>(list.Images().size());
     // Monochrome device bitmaps in an image list are black (0) and white (1).
-    const TranslateContext context{RGB(0, 0, 0), RGB(255, 255, 255), image.IsMonoDdb(), false};
+    const TTranslateContext context{RGB(0, 0, 0), RGB(255, 255, 255), image.IsMonoDdb(), false};
     for (LONG i = 0; i < count; ++i) {
-        GdiImageList::Image entry;
+        TGdiImageList::TListImage entry;
         entry.picture = NewPicture(list.Cx(), list.Cy());
         if (!entry.picture)
             return -1;
@@ -91,12 +92,12 @@ int AddStrip(GdiImageList& list, const GdiBitmap& image, const GdiBitmap* mask, 
             if (!entry.mask)
                 return -1;
             if (mask) {
-                const TranslateContext maskContext{RGB(0, 0, 0), RGB(255, 255, 255), mask->IsMonoDdb(),
-                                                   false};
+                const TTranslateContext maskContext{RGB(0, 0, 0), RGB(255, 255, 255), mask->IsMonoDdb(),
+                                                    false};
                 CopyInto(*entry.mask, *mask, i * list.Cx(), maskContext);
             } else if (maskColor) {
-                const DibView& p = entry.picture->View();
-                const DibView& m = entry.mask->View();
+                const TDibView& p = entry.picture->View();
+                const TDibView& m = entry.mask->View();
                 const DWORD key = ColorToPixel(p, *maskColor & 0xFFFFFF);
                 for (LONG y = 0; y < p.height; ++y) {
                     for (LONG x = 0; x < p.width; ++x)
@@ -111,8 +112,8 @@ int AddStrip(GdiImageList& list, const GdiBitmap& image, const GdiBitmap* mask, 
     return first;
 }
 
-BltSource SourceOfBitmap(const GdiBitmap& bitmap) {
-    BltSource src;
+TBltSource SourceOfBitmap(const TGdiBitmap& bitmap) {
+    TBltSource src;
     src.view = bitmap.View();
     src.isMonoDdb = bitmap.IsMonoDdb();
     src.bounds = src.view.Bounds();
@@ -121,12 +122,12 @@ BltSource SourceOfBitmap(const GdiBitmap& bitmap) {
 
 // Copies the picture where its mask is 0; elsewhere paints `background`
 // when given and leaves the destination alone otherwise.
-void MaskedCopy(DeviceContext& dc, LONG x, LONG y, LONG w, LONG h, const GdiImageList::Image& image,
+void MaskedCopy(TDeviceContext& dc, LONG x, LONG y, LONG w, LONG h, const TGdiImageList::TListImage& image,
                 const COLORREF* background) {
-    const DibView& dst = dc.Surface();
-    const DibView& pv = image.picture->View();
-    const DibView& mv = image.mask->View();
-    const ColorTranslator toDst(pv, dst, dc.MakeTranslateContext(false));
+    const TDibView& dst = dc.Surface();
+    const TDibView& pv = image.picture->View();
+    const TDibView& mv = image.mask->View();
+    const TColorTranslator toDst(pv, dst, dc.MakeTranslateContext(false));
     const DWORD bk =
         background ? dc.PixelOf(*background) & (dst.bitsPerPixel == 32 ? 0x00FFFFFFu : 0xFFFFFFFFu) : 0;
     std::vector<DWORD> picture;
@@ -152,9 +153,9 @@ void MaskedCopy(DeviceContext& dc, LONG x, LONG y, LONG w, LONG h, const GdiImag
     }
 }
 
-void Dither(DeviceContext& dc, const GdiImageList::Image& image, LONG x, LONG y, LONG w, LONG h,
+void Dither(TDeviceContext& dc, const TGdiImageList::TListImage& image, LONG x, LONG y, LONG w, LONG h,
             COLORREF color, int every) {
-    const DibView* mask = image.mask ? &image.mask->View() : nullptr;
+    const TDibView* mask = image.mask ? &image.mask->View() : nullptr;
     for (LONG j = 0; j < h; ++j) {
         for (LONG i = 0; i < w; ++i) {
             const bool drawn = !mask || !mask->ops->GetPixel(*mask, i, j);
@@ -170,23 +171,23 @@ void Dither(DeviceContext& dc, const GdiImageList::Image& image, LONG x, LONG y,
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow) {
     (void)initial;
     (void)grow;
-    if (cx <= 0 || cy <= 0 || cx > GdiBitmap::MAX_SIDE || cy > GdiBitmap::MAX_SIDE)
+    if (cx <= 0 || cy <= 0 || cx > TGdiBitmap::MAX_SIDE || cy > TGdiBitmap::MAX_SIDE)
         return Fail(ERROR_INVALID_PARAMETER, HIMAGELIST{});
-    return Register<HIMAGELIST>(std::make_shared<GdiImageList>(cx, cy, flags));
+    return Register<HIMAGELIST>(std::make_shared<TGdiImageList>(cx, cy, flags));
 }
 
 BOOL ImageList_Destroy(HIMAGELIST handle) {
     if (!LookupList(handle))
         return 0;
-    return GdiHandleTable::Instance().Remove(handle) ? 1 : 0;
+    return TGdiHandleTable::Instance().Remove(handle) ? 1 : 0;
 }
 
 int ImageList_Add(HIMAGELIST handle, HBITMAP imageHandle, HBITMAP maskHandle) {
     auto list = LookupList(handle);
-    auto image = Lookup<GdiBitmap>(imageHandle, GdiKind::gkBitmap);
-    std::shared_ptr<GdiBitmap> mask;
+    auto image = Lookup<TGdiBitmap>(imageHandle, TGdiKind::gkBitmap);
+    std::shared_ptr<TGdiBitmap> mask;
     if (maskHandle)
-        mask = Lookup<GdiBitmap>(maskHandle, GdiKind::gkBitmap);
+        mask = Lookup<TGdiBitmap>(maskHandle, TGdiKind::gkBitmap);
     if (!list || !image)
         return -1;
     std::lock_guard lock(list->Mutex());
@@ -195,7 +196,7 @@ int ImageList_Add(HIMAGELIST handle, HBITMAP imageHandle, HBITMAP maskHandle) {
 
 int ImageList_AddMasked(HIMAGELIST handle, HBITMAP imageHandle, COLORREF maskColor) {
     auto list = LookupList(handle);
-    auto image = Lookup<GdiBitmap>(imageHandle, GdiKind::gkBitmap);
+    auto image = Lookup<TGdiBitmap>(imageHandle, TGdiKind::gkBitmap);
     if (!list || !image)
         return -1;
     std::lock_guard lock(list->Mutex());
@@ -204,27 +205,27 @@ int ImageList_AddMasked(HIMAGELIST handle, HBITMAP imageHandle, COLORREF maskCol
 
 int ImageList_ReplaceIcon(HIMAGELIST handle, int index, HICON iconHandle) {
     auto list = LookupList(handle);
-    auto icon = GdiHandleTable::Instance().LookupAs<GdiIcon>(iconHandle, GdiKind::gkIcon);
+    auto icon = TGdiHandleTable::Instance().LookupAs<TGdiIcon>(iconHandle, TGdiKind::gkIcon);
     if (!list || !icon)
         return -1;
     std::lock_guard lock(list->Mutex());
     auto& images = list->Images();
     if (index < -1 || (index >= 0 && static_cast<size_t>(index) >= images.size()) ||
-        (index == -1 && images.size() >= GdiImageList::MAX_IMAGES))
+        (index == -1 && images.size() >= TGdiImageList::MAX_IMAGES))
         return -1;
     // Render the icon's image and mask at the list's size through a memory DC.
-    GdiImageList::Image entry;
+    TGdiImageList::TListImage entry;
     entry.picture = NewPicture(list->Cx(), list->Cy());
     entry.mask = list->Masked() ? NewMask(list->Cx(), list->Cy()) : nullptr;
-    auto dc = DeviceContext::CreateMemory();
+    auto dc = TDeviceContext::CreateMemory();
     if (!entry.picture || (list->Masked() && !entry.mask) || !dc)
         return -1;
     {
         std::lock_guard dcLock(dc->Mutex());
-        dc->SelectBitmap(DcRef<GdiBitmap>(entry.picture));
+        dc->SelectBitmap(TDcRef<TGdiBitmap>(entry.picture));
         DrawIconOn(*dc, *icon, 0, 0, list->Cx(), list->Cy(), DI_IMAGE);
         if (entry.mask) {
-            dc->SelectBitmap(DcRef<GdiBitmap>(entry.mask));
+            dc->SelectBitmap(TDcRef<TGdiBitmap>(entry.mask));
             DrawIconOn(*dc, *icon, 0, 0, list->Cx(), list->Cy(), DI_MASK);
         }
     }
@@ -274,7 +275,7 @@ BOOL ImageList_GetIconSize(HIMAGELIST handle, int* cx, int* cy) {
 
 BOOL ImageList_SetIconSize(HIMAGELIST handle, int cx, int cy) {
     auto list = LookupList(handle);
-    if (!list || cx <= 0 || cy <= 0 || cx > GdiBitmap::MAX_SIDE || cy > GdiBitmap::MAX_SIDE)
+    if (!list || cx <= 0 || cy <= 0 || cx > TGdiBitmap::MAX_SIDE || cy > TGdiBitmap::MAX_SIDE)
         return 0;
     std::lock_guard lock(list->Mutex());
     list->Reset(cx, cy);
@@ -308,7 +309,7 @@ BOOL ImageList_GetImageInfo(HIMAGELIST handle, int index, IMAGEINFO* info) {
         return 0;
     // Each image has bitmaps of its own: the list keeps them (the caller must
     // not delete them) and the image lies at their origin.
-    GdiImageList::Image& image = list->Images()[static_cast<size_t>(index)];
+    TGdiImageList::TListImage& image = list->Images()[static_cast<size_t>(index)];
     *info = IMAGEINFO{};
     info->hbmImage = image.pictureHandle.For(image.picture);
     info->hbmMask = image.maskHandle.For(image.mask);
@@ -325,8 +326,8 @@ HICON ImageList_GetIcon(HIMAGELIST handle, int index, UINT) {
     std::lock_guard lock(list->Mutex());
     if (index < 0 || static_cast<size_t>(index) >= list->Images().size())
         return nullptr;
-    const GdiImageList::Image& image = list->Images()[static_cast<size_t>(index)];
-    std::shared_ptr<GdiBitmap> mask = image.mask;
+    const TGdiImageList::TListImage& image = list->Images()[static_cast<size_t>(index)];
+    std::shared_ptr<TGdiBitmap> mask = image.mask;
     if (!mask) {
         mask = NewMask(list->Cx(), list->Cy());
         if (!mask)
@@ -344,14 +345,14 @@ BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC dcHandle, int x, int y, 
     std::lock_guard lock(list->Mutex());
     if (index < 0 || static_cast<size_t>(index) >= list->Images().size())
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
-    const GdiImageList::Image& image = list->Images()[static_cast<size_t>(index)];
+    const TGdiImageList::TListImage& image = list->Images()[static_cast<size_t>(index)];
     const LONG w = (dx <= 0 || dx > list->Cx()) ? list->Cx() : dx;
     const LONG h = (dy <= 0 || dy > list->Cy()) ? list->Cy() : dy;
     const POINT p = dc->LogicalToSurface(x, y);
-    DcState& state = dc->State();
+    TDcState& state = dc->State();
     const COLORREF savedText = state.textColor;
     const COLORREF savedBk = state.bkColor;
     state.textColor = RGB(0, 0, 0);

@@ -16,12 +16,12 @@ bool SameImportName(std::string_view a, std::string_view b) {
 
 // Registers the drawing functions' entries (GdiImports.cpp) and the window
 // functions' (UserImports.cpp).
-void RegisterGdiImports(ImportTable& table);
-void RegisterUserImports(ImportTable& table);
+void RegisterGdiImports(TImportTable& table);
+void RegisterUserImports(TImportTable& table);
 
-ImportTable& ImportTable::Program() {
-    static ImportTable* table = [] {
-        auto* t = new ImportTable();
+TImportTable& TImportTable::Program() {
+    static TImportTable* table = [] {
+        auto* t = new TImportTable();
         RegisterGdiImports(*t);
         RegisterUserImports(*t);
         return t;
@@ -29,36 +29,36 @@ ImportTable& ImportTable::Program() {
     return *table;
 }
 
-void ImportTable::Add(std::span<ImportSlotBase* const> slots) {
+void TImportTable::Add(std::span<TImportSlotBase* const> slots) {
     std::lock_guard lock(FLock);
     FSlots.insert(FSlots.end(), slots.begin(), slots.end());
 }
 
-ImportSlotBase* ImportTable::Find(std::string_view dll, std::string_view name) const {
+TImportSlotBase* TImportTable::Find(std::string_view dll, std::string_view name) const {
     std::lock_guard lock(FLock);
-    for (ImportSlotBase* slot : FSlots)
+    for (TImportSlotBase* slot : FSlots)
         if (SameImportName(name, slot->Name()) && SameImportName(dll, slot->Dll()))
             return slot;
     return nullptr;
 }
 
-bool ImportTable::ImportsFrom(std::string_view dll) const {
+bool TImportTable::ImportsFrom(std::string_view dll) const {
     std::lock_guard lock(FLock);
     return std::any_of(FSlots.begin(), FSlots.end(),
-                       [&](const ImportSlotBase* s) { return SameImportName(dll, s->Dll()); });
+                       [&](const TImportSlotBase* s) { return SameImportName(dll, s->Dll()); });
 }
 
-std::vector<ImportSlotBase*> ImportTable::EntriesOf(std::string_view dll) const {
+std::vector<TImportSlotBase*> TImportTable::EntriesOf(std::string_view dll) const {
     std::lock_guard lock(FLock);
-    std::vector<ImportSlotBase*> entries;
+    std::vector<TImportSlotBase*> entries;
     std::copy_if(FSlots.begin(), FSlots.end(), std::back_inserter(entries),
-                 [&](const ImportSlotBase* s) { return SameImportName(dll, s->Dll()); });
+                 [&](const TImportSlotBase* s) { return SameImportName(dll, s->Dll()); });
     return entries;
 }
 
-bool ImportTable::Patch(std::string_view dll, std::string_view name, ImportProc replacement,
+bool TImportTable::Patch(std::string_view dll, std::string_view name, ImportProc replacement,
                         ImportProc* saved) {
-    ImportSlotBase* slot = Find(dll, name);
+    TImportSlotBase* slot = Find(dll, name);
     if (!slot)
         return false;
     const ImportProc previous = slot->Exchange(replacement);
@@ -68,7 +68,7 @@ bool ImportTable::Patch(std::string_view dll, std::string_view name, ImportProc 
 }
 
 ImportProc FindExport(std::string_view dll, std::string_view name) {
-    const ImportSlotBase* slot = ImportTable::Program().Find(dll, name);
+    const TImportSlotBase* slot = TImportTable::Program().Find(dll, name);
     return slot ? slot->Direct() : nullptr;
 }
 

@@ -26,14 +26,14 @@ using ImportProc = void (*)();
 // The untyped part of an entry: its DLL, its name, where calls go now and
 // the export it started with. An entry that was never replaced holds no
 // pointer and calls the export, so entries need no start-up code.
-class ImportSlotBase {
+class TImportSlotBase {
 public:
-    using DirectOf = ImportProc (*)(const ImportSlotBase&);
+    using DirectOf = ImportProc (*)(const TImportSlotBase&);
 
-    constexpr ImportSlotBase(const char* dll, const char* name, DirectOf directOf)
+    constexpr TImportSlotBase(const char* dll, const char* name, DirectOf directOf)
         : FDll(dll), FName(name), FDirectOf(directOf) {}
-    ImportSlotBase(const ImportSlotBase&) = delete;
-    ImportSlotBase& operator=(const ImportSlotBase&) = delete;
+    TImportSlotBase(const TImportSlotBase&) = delete;
+    TImportSlotBase& operator=(const TImportSlotBase&) = delete;
 
     const char* Dll() const { return FDll; }
     const char* Name() const { return FName; }
@@ -58,16 +58,16 @@ private:
 };
 
 template <typename F>
-class ImportSlot;
+class TImportSlot;
 
 // A typed entry: calling it calls whatever the entry holds.
 template <typename R, typename... A>
-class ImportSlot<R(A...)> : public ImportSlotBase {
+class TImportSlot<R(A...)> : public TImportSlotBase {
 public:
     using Function = R (*)(A...);
 
-    constexpr ImportSlot(const char* dll, const char* name, Function direct)
-        : ImportSlotBase(dll, name, &ErasedDirect), FDirect(direct) {}
+    constexpr TImportSlot(const char* dll, const char* name, Function direct)
+        : TImportSlotBase(dll, name, &ErasedDirect), FDirect(direct) {}
 
     R operator()(A... args) const {
         const ImportProc proc = FCurrent.load(std::memory_order_acquire);
@@ -77,44 +77,44 @@ public:
     Function TypedDirect() const { return FDirect; }
 
 private:
-    static ImportProc ErasedDirect(const ImportSlotBase& self) {
-        return reinterpret_cast<ImportProc>(static_cast<const ImportSlot&>(self).FDirect);
+    static ImportProc ErasedDirect(const TImportSlotBase& self) {
+        return reinterpret_cast<ImportProc>(static_cast<const TImportSlot&>(self).FDirect);
     }
 
     Function FDirect;
 };
 
-class ImportTable {
+class TImportTable {
 public:
     // The table of the program's own module.
-    static ImportTable& Program();
+    static TImportTable& Program();
 
     // Adds entries (each area registers its imports once).
-    void Add(std::span<ImportSlotBase* const> slots);
+    void Add(std::span<TImportSlotBase* const> slots);
 
     // The entry for `name` imported from `dll` (names compare without case,
     // SameImportName), or nullptr.
-    ImportSlotBase* Find(std::string_view dll, std::string_view name) const;
+    TImportSlotBase* Find(std::string_view dll, std::string_view name) const;
     bool ImportsFrom(std::string_view dll) const;
     // The entries imported from `dll`, in the order they were added.
-    [[nodiscard]] std::vector<ImportSlotBase*> EntriesOf(std::string_view dll) const;
+    [[nodiscard]] std::vector<TImportSlotBase*> EntriesOf(std::string_view dll) const;
 
     // Replaces the entry's function; the previous one goes to `saved` (when
     // given). False when the module does not import the name.
     bool Patch(std::string_view dll, std::string_view name, ImportProc replacement, ImportProc* saved);
 
     template <typename F>
-    static bool Patch(ImportSlot<F>& slot, typename ImportSlot<F>::Function replacement,
-                      typename ImportSlot<F>::Function* saved) {
+    static bool Patch(TImportSlot<F>& slot, typename TImportSlot<F>::Function replacement,
+                      typename TImportSlot<F>::Function* saved) {
         const ImportProc previous = slot.Exchange(reinterpret_cast<ImportProc>(replacement));
         if (saved)
-            *saved = reinterpret_cast<typename ImportSlot<F>::Function>(previous);
+            *saved = reinterpret_cast<typename TImportSlot<F>::Function>(previous);
         return true;
     }
 
 private:
     mutable std::mutex FLock;
-    std::vector<ImportSlotBase*> FSlots;
+    std::vector<TImportSlotBase*> FSlots;
 };
 
 // The function a DLL exports under `name` (names compare without case), or

@@ -15,20 +15,20 @@ namespace win::direct {
 using namespace gdi_p;
 
 HGDIOBJ GetStockObject(int index) {
-    return GdiStock::Instance().Handle(index);
+    return TGdiStock::Instance().Handle(index);
 }
 
 namespace {
 
 template <typename T>
-HGDIOBJ Swap(DcRef<T>& slot, std::shared_ptr<GdiObject> object) {
+HGDIOBJ Swap(TDcRef<T>& slot, std::shared_ptr<TGdiObject> object) {
     HGDIOBJ previous = slot->Handle();
-    slot = DcRef<T>(std::static_pointer_cast<T>(std::move(object)));
+    slot = TDcRef<T>(std::static_pointer_cast<T>(std::move(object)));
     return previous;
 }
 
-HGDIOBJ SelectBitmap(DeviceContext& dc, std::shared_ptr<GdiObject> object) {
-    auto bitmap = std::static_pointer_cast<GdiBitmap>(std::move(object));
+HGDIOBJ SelectBitmap(TDeviceContext& dc, std::shared_ptr<TGdiObject> object) {
+    auto bitmap = std::static_pointer_cast<TGdiBitmap>(std::move(object));
     if (!dc.IsMemoryDC())
         return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ{});
     if (dc.State().bitmap.Get() == bitmap.get())
@@ -37,32 +37,32 @@ HGDIOBJ SelectBitmap(DeviceContext& dc, std::shared_ptr<GdiObject> object) {
     if (bitmap->HasDcReferences() && !bitmap->IsStock())
         return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ{});
     HGDIOBJ previous = dc.State().bitmap->Handle();
-    dc.SelectBitmap(DcRef<GdiBitmap>(std::move(bitmap)));
+    dc.SelectBitmap(TDcRef<TGdiBitmap>(std::move(bitmap)));
     return previous;
 }
 
 } // namespace
 
 HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ handle) {
-    auto object = GdiHandleTable::Instance().Lookup(handle);
-    DcLock dc(dcHandle);
+    auto object = TGdiHandleTable::Instance().Lookup(handle);
+    TDcLock dc(dcHandle);
     if (!dc || !object)
         return Fail(ERROR_INVALID_HANDLE, HGDIOBJ{});
-    DcState& state = dc->State();
+    TDcState& state = dc->State();
     switch (object->Kind()) {
-    case GdiKind::gkPen:
-    case GdiKind::gkExtPen:
+    case TGdiKind::gkPen:
+    case TGdiKind::gkExtPen:
         return Swap(state.pen, std::move(object));
-    case GdiKind::gkBrush:
+    case TGdiKind::gkBrush:
         return Swap(state.brush, std::move(object));
-    case GdiKind::gkFont:
+    case TGdiKind::gkFont:
         return Swap(state.font, std::move(object));
-    case GdiKind::gkBitmap:
+    case TGdiKind::gkBitmap:
         return SelectBitmap(*dc, std::move(object));
-    case GdiKind::gkRegion: {
+    case TGdiKind::gkRegion: {
         // Selecting a region selects a copy of it as the clip region and
         // answers the region's complexity.
-        Region copy = std::static_pointer_cast<GdiRegion>(object)->Get();
+        TRegion copy = std::static_pointer_cast<TGdiRegion>(object)->Get();
         dc->SetClip(copy);
         return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(dc->TotalClip().Complexity()));
     }
@@ -72,13 +72,13 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ handle) {
 }
 
 BOOL DeleteObject(HGDIOBJ handle) {
-    auto object = GdiHandleTable::Instance().Lookup(handle);
+    auto object = TGdiHandleTable::Instance().Lookup(handle);
     if (!object)
         return Fail(ERROR_INVALID_HANDLE, BOOL{0});
     switch (object->Kind()) {
-    case GdiKind::gkDC:
-    case GdiKind::gkIcon:
-    case GdiKind::gkImageList:
+    case TGdiKind::gkDC:
+    case TGdiKind::gkIcon:
+    case TGdiKind::gkImageList:
         return Fail(ERROR_INVALID_HANDLE, BOOL{0});
     default:
         break;
@@ -99,8 +99,8 @@ int CopyOut(const void* data, int needed, int size, LPVOID buffer) {
     return n;
 }
 
-int DescribePen(const GdiPen& pen, int size, LPVOID buffer) {
-    if (pen.Kind() == GdiKind::gkPen) {
+int DescribePen(const TGdiPen& pen, int size, LPVOID buffer) {
+    if (pen.Kind() == TGdiKind::gkPen) {
         LOGPEN lp{};
         lp.lopnStyle = pen.Style();
         lp.lopnWidth.x = static_cast<LONG>(pen.Width());
@@ -125,25 +125,25 @@ int DescribePen(const GdiPen& pen, int size, LPVOID buffer) {
 } // namespace
 
 int GetObjectW(HANDLE handle, int size, LPVOID buffer) {
-    auto object = GdiHandleTable::Instance().Lookup(handle);
+    auto object = TGdiHandleTable::Instance().Lookup(handle);
     if (!object)
         return Fail(ERROR_INVALID_HANDLE, 0);
     switch (object->Kind()) {
-    case GdiKind::gkPen:
-    case GdiKind::gkExtPen:
-        return DescribePen(static_cast<const GdiPen&>(*object), size, buffer);
-    case GdiKind::gkBrush: {
-        const LOGBRUSH lb = static_cast<const GdiBrush&>(*object).LogBrush();
+    case TGdiKind::gkPen:
+    case TGdiKind::gkExtPen:
+        return DescribePen(static_cast<const TGdiPen&>(*object), size, buffer);
+    case TGdiKind::gkBrush: {
+        const LOGBRUSH lb = static_cast<const TGdiBrush&>(*object).LogBrush();
         return CopyOut(&lb, sizeof(lb), size, buffer);
     }
-    case GdiKind::gkFont:
-        return CopyOut(&static_cast<const GdiFont&>(*object).LogFont(), sizeof(LOGFONTW), size, buffer);
-    case GdiKind::gkPalette: {
-        const WORD count = static_cast<WORD>(static_cast<const GdiPalette&>(*object).Entries().size());
+    case TGdiKind::gkFont:
+        return CopyOut(&static_cast<const TGdiFont&>(*object).LogFont(), sizeof(LOGFONTW), size, buffer);
+    case TGdiKind::gkPalette: {
+        const WORD count = static_cast<WORD>(static_cast<const TGdiPalette&>(*object).Entries().size());
         return CopyOut(&count, sizeof(count), size, buffer);
     }
-    case GdiKind::gkBitmap: {
-        const auto& bitmap = static_cast<const GdiBitmap&>(*object);
+    case TGdiKind::gkBitmap: {
+        const auto& bitmap = static_cast<const TGdiBitmap&>(*object);
         if (bitmap.IsDibSection() && (!buffer || size >= static_cast<int>(sizeof(DIBSECTION)))) {
             DIBSECTION ds;
             bitmap.FillDibSection(ds);
@@ -161,36 +161,36 @@ int GetObjectW(HANDLE handle, int size, LPVOID buffer) {
 }
 
 DWORD GetObjectType(HGDIOBJ handle) {
-    auto object = GdiHandleTable::Instance().Lookup(handle);
+    auto object = TGdiHandleTable::Instance().Lookup(handle);
     if (!object)
         return Fail(ERROR_INVALID_HANDLE, DWORD{0});
     switch (object->Kind()) {
-    case GdiKind::gkPen:
+    case TGdiKind::gkPen:
         return OBJ_PEN;
-    case GdiKind::gkExtPen:
+    case TGdiKind::gkExtPen:
         return OBJ_EXTPEN;
-    case GdiKind::gkBrush:
+    case TGdiKind::gkBrush:
         return OBJ_BRUSH;
-    case GdiKind::gkFont:
+    case TGdiKind::gkFont:
         return OBJ_FONT;
-    case GdiKind::gkPalette:
+    case TGdiKind::gkPalette:
         return OBJ_PAL;
-    case GdiKind::gkBitmap:
+    case TGdiKind::gkBitmap:
         return OBJ_BITMAP;
-    case GdiKind::gkRegion:
+    case TGdiKind::gkRegion:
         return OBJ_REGION;
-    case GdiKind::gkDC:
-        return static_cast<const DeviceContext&>(*object).IsMemoryDC() ? OBJ_MEMDC : OBJ_DC;
+    case TGdiKind::gkDC:
+        return static_cast<const TDeviceContext&>(*object).IsMemoryDC() ? OBJ_MEMDC : OBJ_DC;
     default:
         return Fail(ERROR_INVALID_HANDLE, DWORD{0});
     }
 }
 
 HGDIOBJ GetCurrentObject(HDC dcHandle, UINT type) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return nullptr;
-    const DcState& state = dc->State();
+    const TDcState& state = dc->State();
     switch (type) {
     case OBJ_PEN:
     case OBJ_EXTPEN:
@@ -202,7 +202,7 @@ HGDIOBJ GetCurrentObject(HDC dcHandle, UINT type) {
     case OBJ_PAL:
         return state.palette->Handle();
     case OBJ_BITMAP:
-        return state.bitmap ? state.bitmap->Handle() : GdiStock::Instance().DefaultBitmapHandle();
+        return state.bitmap ? state.bitmap->Handle() : TGdiStock::Instance().DefaultBitmapHandle();
     default:
         return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ{});
     }
@@ -210,7 +210,7 @@ HGDIOBJ GetCurrentObject(HDC dcHandle, UINT type) {
 
 BOOL UnrealizeObject(HGDIOBJ handle) {
     // Brushes are realised per call, so there is nothing to reset.
-    return GdiHandleTable::Instance().Lookup(handle) ? 1 : Fail(ERROR_INVALID_HANDLE, BOOL{0});
+    return TGdiHandleTable::Instance().Lookup(handle) ? 1 : Fail(ERROR_INVALID_HANDLE, BOOL{0});
 }
 
 // --- pens
@@ -224,7 +224,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
     // Wide pens cannot be dashed: they draw solid.
     if (w > 1 && s >= PS_DASH && s <= PS_DASHDOTDOT)
         s = PS_SOLID;
-    return Register<HPEN>(std::make_shared<GdiPen>(false, s, w, color));
+    return Register<HPEN>(std::make_shared<TGdiPen>(false, s, w, color));
 }
 
 HPEN CreatePenIndirect(const LOGPEN* logPen) {
@@ -253,23 +253,23 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCo
     const COLORREF color = brush->lbStyle == BS_NULL ? 0 : brush->lbColor;
     const DWORD effectiveStyle = brush->lbStyle == BS_NULL ? (style & ~PS_STYLE_MASK) | PS_NULL : style;
     width = std::min<DWORD>(width, static_cast<DWORD>(GDI_COORD_MAX));
-    return Register<HPEN>(std::make_shared<GdiPen>(true, effectiveStyle, width, color, std::move(entries)));
+    return Register<HPEN>(std::make_shared<TGdiPen>(true, effectiveStyle, width, color, std::move(entries)));
 }
 
 // --- brushes
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    return Register<HBRUSH>(GdiBrush::Solid(color));
+    return Register<HBRUSH>(TGdiBrush::Solid(color));
 }
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
     if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
         return Fail(ERROR_INVALID_PARAMETER, HBRUSH{});
-    return Register<HBRUSH>(GdiBrush::Hatch(hatch, color));
+    return Register<HBRUSH>(TGdiBrush::Hatch(hatch, color));
 }
 
 HBRUSH CreatePatternBrush(HBITMAP bitmapHandle) {
-    auto bitmap = Lookup<GdiBitmap>(bitmapHandle, GdiKind::gkBitmap);
+    auto bitmap = Lookup<TGdiBitmap>(bitmapHandle, TGdiKind::gkBitmap);
     if (!bitmap)
         return nullptr;
     // A brush is realised per call: its pattern is kept to a sane size.
@@ -278,7 +278,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmapHandle) {
     auto copy = bitmap->Copy();
     if (!copy)
         return Fail(ERROR_NOT_ENOUGH_MEMORY, HBRUSH{});
-    return Register<HBRUSH>(GdiBrush::Pattern(std::move(copy), false));
+    return Register<HBRUSH>(TGdiBrush::Pattern(std::move(copy), false));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
@@ -288,7 +288,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     case BS_SOLID:
         return CreateSolidBrush(lb->lbColor);
     case BS_NULL:
-        return Register<HBRUSH>(GdiBrush::Null());
+        return Register<HBRUSH>(TGdiBrush::Null());
     case BS_HATCHED:
         return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
     case BS_PATTERN:
@@ -308,7 +308,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* logFont) {
         return Fail(ERROR_INVALID_PARAMETER, HFONT{});
     LOGFONTW copy = *logFont;
     copy.lfFaceName[LF_FACESIZE - 1] = 0;
-    return Register<HFONT>(std::make_shared<GdiFont>(copy));
+    return Register<HFONT>(std::make_shared<TGdiFont>(copy));
 }
 
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
@@ -340,32 +340,32 @@ HPALETTE CreatePalette(const LOGPALETTE* logPalette) {
         return Fail(ERROR_INVALID_PARAMETER, HPALETTE{});
     std::vector<PALETTEENTRY> entries(logPalette->palPalEntry,
                                       logPalette->palPalEntry + logPalette->palNumEntries);
-    return Register<HPALETTE>(std::make_shared<GdiPalette>(std::move(entries)));
+    return Register<HPALETTE>(std::make_shared<TGdiPalette>(std::move(entries)));
 }
 
 HPALETTE SelectPalette(HDC dcHandle, HPALETTE paletteHandle, BOOL) {
-    auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
-    DcLock dc(dcHandle);
+    auto palette = Lookup<TGdiPalette>(paletteHandle, TGdiKind::gkPalette);
+    TDcLock dc(dcHandle);
     if (!dc || !palette)
         return nullptr;
     return static_cast<HPALETTE>(Swap(dc->State().palette, std::move(palette)));
 }
 
 UINT RealizePalette(HDC dcHandle) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     // A true-colour device maps nothing.
     return dc ? 0 : GDI_ERROR;
 }
 
 UINT GetNearestPaletteIndex(HPALETTE paletteHandle, COLORREF color) {
-    auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
+    auto palette = Lookup<TGdiPalette>(paletteHandle, TGdiKind::gkPalette);
     if (!palette)
         return CLR_INVALID;
     return palette->NearestIndex(color & 0xFFFFFF);
 }
 
 UINT GetPaletteEntries(HPALETTE paletteHandle, UINT start, UINT count, PALETTEENTRY* entries) {
-    auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
+    auto palette = Lookup<TGdiPalette>(paletteHandle, TGdiKind::gkPalette);
     if (!palette)
         return 0;
     const auto& all = palette->Entries();
@@ -378,7 +378,7 @@ UINT GetPaletteEntries(HPALETTE paletteHandle, UINT start, UINT count, PALETTEEN
 }
 
 UINT SetPaletteEntries(HPALETTE paletteHandle, UINT start, UINT count, const PALETTEENTRY* entries) {
-    auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
+    auto palette = Lookup<TGdiPalette>(paletteHandle, TGdiKind::gkPalette);
     if (!palette || !entries || palette->IsStock())
         return 0;
     auto& all = palette->MutableEntries();
@@ -389,7 +389,7 @@ UINT SetPaletteEntries(HPALETTE paletteHandle, UINT start, UINT count, const PAL
 }
 
 BOOL ResizePalette(HPALETTE paletteHandle, UINT entries) {
-    auto palette = Lookup<GdiPalette>(paletteHandle, GdiKind::gkPalette);
+    auto palette = Lookup<TGdiPalette>(paletteHandle, TGdiKind::gkPalette);
     if (!palette || palette->IsStock() || entries == 0 || entries > 1024)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
     // New entries are black.
@@ -402,11 +402,11 @@ HPALETTE CreateHalftonePalette(HDC) {
     std::vector<PALETTEENTRY> entries;
     for (const RGBQUAD& q : DefaultColorTable(8))
         entries.push_back(PALETTEENTRY{q.rgbRed, q.rgbGreen, q.rgbBlue, 0});
-    return Register<HPALETTE>(std::make_shared<GdiPalette>(std::move(entries)));
+    return Register<HPALETTE>(std::make_shared<TGdiPalette>(std::move(entries)));
 }
 
 COLORREF GetNearestColor(HDC dcHandle, COLORREF color) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return CLR_INVALID;
     return PixelToColor(dc->Surface(), dc->PixelOf(color & 0xFFFFFF));
@@ -419,7 +419,7 @@ DWORD GetSysColor(int index) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
-    return GdiStock::Instance().SysColorBrush(index);
+    return TGdiStock::Instance().SysColorBrush(index);
 }
 
 } // namespace win::direct

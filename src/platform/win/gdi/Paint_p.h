@@ -9,31 +9,31 @@
 
 namespace win::gdi_p {
 
-inline BrushPattern SolidPattern(const DeviceContext& dc, COLORREF color) {
-    BrushPattern pattern;
+inline TBrushPattern SolidPattern(const TDeviceContext& dc, COLORREF color) {
+    TBrushPattern pattern;
     pattern.isSolid = true;
     pattern.solid =
         dc.PixelOf(color & 0xFFFFFF) & (dc.Surface().bitsPerPixel == 32 ? 0x00FFFFFFu : 0xFFFFFFFFu);
     return pattern;
 }
 
-inline void PaintRect(DeviceContext& dc, const RECT& rect, COLORREF color) {
+inline void PaintRect(TDeviceContext& dc, const RECT& rect, COLORREF color) {
     if (!RectIsEmpty(rect))
         raster::FillArea(dc, rect, SolidPattern(dc, color), 0xF0);
 }
 
-inline void PaintRegion(DeviceContext& dc, const Region& region, COLORREF color) {
+inline void PaintRegion(TDeviceContext& dc, const TRegion& region, COLORREF color) {
     if (!region.IsEmpty())
         raster::FillRegion(dc, region, SolidPattern(dc, color), 0xF0);
 }
 
 // A two-colour checkerboard: `even` where x + y (surface coordinates) is even.
-inline void PaintChecker(DeviceContext& dc, const RECT& rect, COLORREF even, COLORREF odd) {
+inline void PaintChecker(TDeviceContext& dc, const RECT& rect, COLORREF even, COLORREF odd) {
     if (RectIsEmpty(rect))
         return;
     const DWORD a = SolidPattern(dc, even).solid;
     const DWORD b = SolidPattern(dc, odd).solid;
-    BrushPattern checker;
+    TBrushPattern checker;
     checker.width = 2;
     checker.height = 2;
     checker.pixels = {a, b, b, a};

@@ -42,9 +42,9 @@ LONGLONG MinorOffset(LONGLONG i, LONGLONG major, LONGLONG minor) {
 
 } // namespace
 
-PenRasterizer::PenRasterizer(DeviceContext& dc) : FDc(dc) {
-    const DcState& state = dc.State();
-    const GdiPen& pen = *state.pen;
+TPenRasterizer::TPenRasterizer(TDeviceContext& dc) : FDc(dc) {
+    const TDcState& state = dc.State();
+    const TGdiPen& pen = *state.pen;
     FNull = pen.Style() == PS_NULL || state.rop2 == R2_NOP;
     FWidth = pen.Width() == 0 ? 1 : pen.Width();
     if (!pen.IsGeometric())
@@ -63,7 +63,7 @@ PenRasterizer::PenRasterizer(DeviceContext& dc) : FDc(dc) {
     }
 }
 
-bool PenRasterizer::DashDraws(LONGLONG index, bool& isGap) const {
+bool TPenRasterizer::DashDraws(LONGLONG index, bool& isGap) const {
     isGap = false;
     if (FDashes.empty())
         return true;
@@ -78,7 +78,7 @@ bool PenRasterizer::DashDraws(LONGLONG index, bool& isGap) const {
     return true;
 }
 
-void PenRasterizer::DrawPath(const std::vector<POINT>& points, bool closed) {
+void TPenRasterizer::DrawPath(const std::vector<POINT>& points, bool closed) {
     if (FNull || points.empty())
         return;
     if (IsWide()) {
@@ -91,7 +91,7 @@ void PenRasterizer::DrawPath(const std::vector<POINT>& points, bool closed) {
         CosmeticLine(points.back(), points.front());
 }
 
-void PenRasterizer::CosmeticLine(POINT from, POINT to) {
+void TPenRasterizer::CosmeticLine(POINT from, POINT to) {
     const LONGLONG dx = LONGLONG{to.x} - from.x;
     const LONGLONG dy = LONGLONG{to.y} - from.y;
     if (dx == 0 && dy == 0)
@@ -106,15 +106,15 @@ void PenRasterizer::CosmeticLine(POINT from, POINT to) {
     FDashOffset += count;
 }
 
-void PenRasterizer::PlotRun(const POINT& from, LONG adx, LONG ady, int sx, int sy, bool xMajor,
-                            LONGLONG first, LONGLONG last) {
+void TPenRasterizer::PlotRun(const POINT& from, LONG adx, LONG ady, int sx, int sy, bool xMajor,
+                             LONGLONG first, LONGLONG last) {
     const LONGLONG major = xMajor ? adx : ady;
     const LONGLONG minor = xMajor ? ady : adx;
     const LONG majorStart = xMajor ? from.x : from.y;
     const LONG minorStart = xMajor ? from.y : from.x;
     const int majorSign = xMajor ? sx : sy;
     const int minorSign = xMajor ? sy : sx;
-    const DibView& dst = FDc.Surface();
+    const TDibView& dst = FDc.Surface();
     // Only the clip rectangles the line's bounding box meets are visited,
     // each for the steps that fall inside it.
     const RECT box{std::min<LONG>(from.x, static_cast<LONG>(from.x + sx * (xMajor ? major : minor))),
@@ -161,7 +161,7 @@ void PenRasterizer::PlotRun(const POINT& from, LONG adx, LONG ady, int sx, int s
             const LONGLONG m = MinorOffset(i, major, minor);
             const LONG a = static_cast<LONG>(majorStart + majorSign * i);
             const LONG b = static_cast<LONG>(minorStart + minorSign * m);
-            const RopMasks& masks = gap ? FGapMasks : FPenMasks;
+            const TRopMasks& masks = gap ? FGapMasks : FPenMasks;
             if (xMajor)
                 dst.ops->MaskPixel(dst, a, b, masks.andMask, masks.xorMask);
             else
@@ -170,19 +170,19 @@ void PenRasterizer::PlotRun(const POINT& from, LONG adx, LONG ady, int sx, int s
     }
 }
 
-void PenRasterizer::WidePath(const std::vector<POINT>& points, bool closed) {
+void TPenRasterizer::WidePath(const std::vector<POINT>& points, bool closed) {
     const RECT limit = FDc.TotalClip().Box();
     if (RectIsEmpty(limit))
         return;
     const double half = FWidth / 2.0;
-    std::vector<FixedPoint> quads;
+    std::vector<TFixedPoint> quads;
     std::vector<INT> counts;
-    Region shape;
+    TRegion shape;
     auto disc = [&](POINT p) {
         const LONG l = p.x - static_cast<LONG>(FWidth / 2);
         const LONG t = p.y - static_cast<LONG>(FWidth / 2);
         const RECT box{l, t, l + static_cast<LONG>(FWidth), t + static_cast<LONG>(FWidth)};
-        shape = Region::Combine(shape, EllipseRegion(box, limit), RGN_OR);
+        shape = TRegion::Combine(shape, EllipseRegion(box, limit), RGN_OR);
     };
     const size_t n = points.size();
     const size_t segments = closed ? n : n - 1;
@@ -214,7 +214,8 @@ void PenRasterizer::WidePath(const std::vector<POINT>& points, bool closed) {
         const double nx = -uy * half * 16;
         const double ny = ux * half * 16;
         auto fp = [](double x, double y) {
-            return FixedPoint{static_cast<LONGLONG>(std::llround(x)), static_cast<LONGLONG>(std::llround(y))};
+            return TFixedPoint{static_cast<LONGLONG>(std::llround(x)),
+                               static_cast<LONGLONG>(std::llround(y))};
         };
         // One orientation for every quad, so that WINDING unites them.
         quads.push_back(fp(ax + nx, ay + ny));
@@ -227,7 +228,7 @@ void PenRasterizer::WidePath(const std::vector<POINT>& points, bool closed) {
         auto body = FixedPolyPolygonRegion(quads.data(), counts.data(), static_cast<int>(counts.size()),
                                            WINDING, limit);
         if (body)
-            shape = Region::Combine(shape, *body, RGN_OR);
+            shape = TRegion::Combine(shape, *body, RGN_OR);
     }
     if (FJoin == PS_JOIN_ROUND) {
         const size_t first = closed ? 0 : 1;

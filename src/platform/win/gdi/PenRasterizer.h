@@ -17,9 +17,9 @@
 
 namespace win {
 
-class PenRasterizer {
+class TPenRasterizer {
 public:
-    explicit PenRasterizer(DeviceContext& dc);
+    explicit TPenRasterizer(TDeviceContext& dc);
 
     bool IsNull() const { return FNull; }
     bool IsWide() const { return FWidth > 1; }
@@ -35,13 +35,13 @@ private:
     bool DashDraws(LONGLONG index, bool& isGap) const;
     void WidePath(const std::vector<POINT>& points, bool closed);
 
-    DeviceContext& FDc;
+    TDeviceContext& FDc;
     bool FNull = false;
     DWORD FWidth = 1;
     DWORD FEndCap = PS_ENDCAP_ROUND;
     DWORD FJoin = PS_JOIN_ROUND;
-    RopMasks FPenMasks{};
-    RopMasks FGapMasks{};
+    TRopMasks FPenMasks{};
+    TRopMasks FGapMasks{};
     bool FOpaqueGaps = false;
     std::vector<DWORD> FDashes; // empty: solid
     DWORD FDashTotal = 0;

@@ -19,13 +19,13 @@
 
 namespace win {
 
-struct PixelFormatOps;
+struct TPixelFormatOps;
 
-enum class Rgb16Layout : std::uint8_t { rl555, rl565 };
+enum class TRgb16Layout : std::uint8_t { rl555, rl565 };
 
 // The pixels of a bitmap as the primitives see them: `bits` points at the top
 // row, and `stride` is negative for a bottom-up DIB.
-struct DibView {
+struct TDibView {
     std::uint8_t* bits = nullptr;
     std::ptrdiff_t stride = 0;
     LONG width = 0;
@@ -33,8 +33,8 @@ struct DibView {
     int bitsPerPixel = 0;
     const RGBQUAD* colors = nullptr;
     int colorCount = 0;
-    const PixelFormatOps* ops = nullptr;
-    Rgb16Layout rgb16 = Rgb16Layout::rl555; // 16 bits only
+    const TPixelFormatOps* ops = nullptr;
+    TRgb16Layout rgb16 = TRgb16Layout::rl555; // 16 bits only
 
     std::uint8_t* Row(LONG y) const { return bits + y * stride; }
     // The row as pixel values when the format stores them as 32-bit words.
@@ -42,21 +42,21 @@ struct DibView {
     RECT Bounds() const { return RECT{0, 0, width, height}; }
 };
 
-struct PixelFormatOps {
+struct TPixelFormatOps {
     int bitsPerPixel;
-    DWORD (*GetPixel)(const DibView& dib, LONG x, LONG y);
+    DWORD (*GetPixel)(const TDibView& dib, LONG x, LONG y);
     // dst = (dst & andMask) ^ xorMask for one pixel or a rectangle.
-    void (*MaskPixel)(const DibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask);
-    void (*SolidRect)(const DibView& dib, const RECT& rect, DWORD andMask, DWORD xorMask);
-    void (*ReadRow)(const DibView& dib, LONG x, LONG y, LONG count, DWORD* out);
-    void (*WriteRow)(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in);
+    void (*MaskPixel)(const TDibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask);
+    void (*SolidRect)(const TDibView& dib, const RECT& rect, DWORD andMask, DWORD xorMask);
+    void (*ReadRow)(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out);
+    void (*WriteRow)(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in);
     // Copies a rectangle within or between bitmaps of this format; overlapping
     // areas are handled.
-    void (*CopyRect)(const DibView& dst, const RECT& rect, const DibView& src, POINT srcOrigin);
+    void (*CopyRect)(const TDibView& dst, const RECT& rect, const TDibView& src, POINT srcOrigin);
 };
 
 // The table for 1, 4, 8, 16, 24 or 32 bits per pixel; nullptr otherwise.
-const PixelFormatOps* PixelFormatFor(int bitsPerPixel);
+const TPixelFormatOps* PixelFormatFor(int bitsPerPixel);
 
 // Bytes per row of a DIB (rows padded to 32 bits).
 constexpr LONGLONG DibStride(LONGLONG width, int bitsPerPixel) {

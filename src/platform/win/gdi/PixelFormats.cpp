@@ -12,11 +12,11 @@ namespace win {
 
 namespace {
 
-[[maybe_unused]] bool InBounds(const DibView& dib, LONG x, LONG y) {
+[[maybe_unused]] bool InBounds(const TDibView& dib, LONG x, LONG y) {
     return x >= 0 && y >= 0 && x < dib.width && y < dib.height;
 }
 
-[[maybe_unused]] bool RectInBounds(const DibView& dib, const RECT& r) {
+[[maybe_unused]] bool RectInBounds(const TDibView& dib, const RECT& r) {
     return r.left >= 0 && r.top >= 0 && r.right <= dib.width && r.bottom <= dib.height && r.left < r.right &&
            r.top < r.bottom;
 }
@@ -24,7 +24,7 @@ namespace {
 // Rows in an order that never reads a row already overwritten, when source
 // and destination share pixels.
 template <typename RowFn>
-void ForEachRowSafe(const DibView& dst, const RECT& rect, const DibView& src, POINT srcOrigin, RowFn fn) {
+void ForEachRowSafe(const TDibView& dst, const RECT& rect, const TDibView& src, POINT srcOrigin, RowFn fn) {
     const LONG h = rect.bottom - rect.top;
     const bool backwards = dst.bits == src.bits && srcOrigin.y < rect.top;
     for (LONG i = 0; i < h; ++i) {
@@ -36,7 +36,7 @@ void ForEachRowSafe(const DibView& dst, const RECT& rect, const DibView& src, PO
 // --- packed indexed formats (1, 4, 8 bits), most significant bits first
 
 template <int Bits>
-DWORD GetPacked(const DibView& dib, LONG x, LONG y) {
+DWORD GetPacked(const TDibView& dib, LONG x, LONG y) {
     assert(InBounds(dib, x, y));
     const std::uint8_t* row = dib.Row(y);
     if constexpr (Bits == 8) {
@@ -49,7 +49,7 @@ DWORD GetPacked(const DibView& dib, LONG x, LONG y) {
 }
 
 template <int Bits>
-void PutPacked(const DibView& dib, LONG x, LONG y, DWORD value) {
+void PutPacked(const TDibView& dib, LONG x, LONG y, DWORD value) {
     std::uint8_t* row = dib.Row(y);
     if constexpr (Bits == 8) {
         row[x] = static_cast<std::uint8_t>(value);
@@ -62,13 +62,13 @@ void PutPacked(const DibView& dib, LONG x, LONG y, DWORD value) {
 }
 
 template <int Bits>
-void MaskPacked(const DibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask) {
+void MaskPacked(const TDibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask) {
     assert(InBounds(dib, x, y));
     PutPacked<Bits>(dib, x, y, (GetPacked<Bits>(dib, x, y) & andMask) ^ xorMask);
 }
 
 template <int Bits>
-void SolidRectPacked(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
+void SolidRectPacked(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
     assert(RectInBounds(dib, r));
     constexpr DWORD mask = (1u << Bits) - 1;
     if ((andMask & mask) == 0) {
@@ -97,21 +97,21 @@ void SolidRectPacked(const DibView& dib, const RECT& r, DWORD andMask, DWORD xor
 }
 
 template <int Bits>
-void ReadRowPacked(const DibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
+void ReadRowPacked(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     for (LONG i = 0; i < count; ++i)
         out[i] = GetPacked<Bits>(dib, x + i, y);
 }
 
 template <int Bits>
-void WriteRowPacked(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
+void WriteRowPacked(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     for (LONG i = 0; i < count; ++i)
         PutPacked<Bits>(dib, x + i, y, in[i]);
 }
 
 template <int Bits>
-void CopyRectPacked(const DibView& dst, const RECT& rect, const DibView& src, POINT so) {
+void CopyRectPacked(const TDibView& dst, const RECT& rect, const TDibView& src, POINT so) {
     assert(RectInBounds(dst, rect));
     const LONG w = rect.right - rect.left;
     const bool sameRow = dst.bits == src.bits;
@@ -131,41 +131,41 @@ void CopyRectPacked(const DibView& dst, const RECT& rect, const DibView& src, PO
 
 // --- 16 bits (5-5-5, whose top bit stays 0, or 5-6-5)
 
-DWORD Get16(const DibView& dib, LONG x, LONG y) {
+DWORD Get16(const TDibView& dib, LONG x, LONG y) {
     assert(InBounds(dib, x, y));
     std::uint16_t v;
     std::memcpy(&v, dib.Row(y) + x * 2, 2);
     return v;
 }
 
-void Put16(const DibView& dib, LONG x, LONG y, DWORD value) {
-    const DWORD mask = dib.rgb16 == Rgb16Layout::rl565 ? 0xFFFFu : 0x7FFFu;
+void Put16(const TDibView& dib, LONG x, LONG y, DWORD value) {
+    const DWORD mask = dib.rgb16 == TRgb16Layout::rl565 ? 0xFFFFu : 0x7FFFu;
     const std::uint16_t v = static_cast<std::uint16_t>(value & mask);
     std::memcpy(dib.Row(y) + x * 2, &v, 2);
 }
 
-void Mask16(const DibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask) {
+void Mask16(const TDibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask) {
     assert(InBounds(dib, x, y));
     Put16(dib, x, y, (Get16(dib, x, y) & andMask) ^ xorMask);
 }
 
-void SolidRect16(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
+void SolidRect16(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
     assert(RectInBounds(dib, r));
     for (LONG y = r.top; y < r.bottom; ++y)
         for (LONG x = r.left; x < r.right; ++x)
             Put16(dib, x, y, (Get16(dib, x, y) & andMask) ^ xorMask);
 }
 
-void ReadRow16(const DibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
+void ReadRow16(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     const std::uint8_t* p = dib.Row(y) + x * 2;
     for (LONG i = 0; i < count; ++i, p += 2)
         out[i] = DWORD{p[0]} | (DWORD{p[1]} << 8);
 }
 
-void WriteRow16(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
+void WriteRow16(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
-    const DWORD mask = dib.rgb16 == Rgb16Layout::rl565 ? 0xFFFFu : 0x7FFFu;
+    const DWORD mask = dib.rgb16 == TRgb16Layout::rl565 ? 0xFFFFu : 0x7FFFu;
     std::uint8_t* p = dib.Row(y) + x * 2;
     for (LONG i = 0; i < count; ++i, p += 2) {
         const DWORD v = in[i] & mask;
@@ -177,7 +177,7 @@ void WriteRow16(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in)
 // --- byte-aligned formats share one copy routine
 
 template <int BytesPerPixel>
-void CopyRectBytes(const DibView& dst, const RECT& rect, const DibView& src, POINT so) {
+void CopyRectBytes(const TDibView& dst, const RECT& rect, const TDibView& src, POINT so) {
     assert(RectInBounds(dst, rect));
     const size_t bytes = static_cast<size_t>(rect.right - rect.left) * BytesPerPixel;
     ForEachRowSafe(dst, rect, src, so, [&](LONG dy, LONG sy) {
@@ -187,7 +187,7 @@ void CopyRectBytes(const DibView& dst, const RECT& rect, const DibView& src, POI
 
 // --- 24 bits (B, G, R bytes)
 
-DWORD Get24(const DibView& dib, LONG x, LONG y) {
+DWORD Get24(const TDibView& dib, LONG x, LONG y) {
     assert(InBounds(dib, x, y));
     const std::uint8_t* p = dib.Row(y) + x * 3;
     return DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16);
@@ -199,11 +199,11 @@ void Put24(std::uint8_t* p, DWORD value) {
     p[2] = static_cast<std::uint8_t>(value >> 16);
 }
 
-void Mask24(const DibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask) {
+void Mask24(const TDibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask) {
     Put24(dib.Row(y) + x * 3, (Get24(dib, x, y) & andMask) ^ xorMask);
 }
 
-void SolidRect24(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
+void SolidRect24(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
     assert(RectInBounds(dib, r));
     for (LONG y = r.top; y < r.bottom; ++y) {
         std::uint8_t* p = dib.Row(y) + r.left * 3;
@@ -214,14 +214,14 @@ void SolidRect24(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask
     }
 }
 
-void ReadRow24(const DibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
+void ReadRow24(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     const std::uint8_t* p = dib.Row(y) + x * 3;
     for (LONG i = 0; i < count; ++i, p += 3)
         out[i] = DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16);
 }
 
-void WriteRow24(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
+void WriteRow24(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     std::uint8_t* p = dib.Row(y) + x * 3;
     for (LONG i = 0; i < count; ++i, p += 3)
@@ -230,12 +230,12 @@ void WriteRow24(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in)
 
 // --- 32 bits (B, G, R, A bytes: the pixel value read as a little-endian word)
 
-DWORD Get32(const DibView& dib, LONG x, LONG y) {
+DWORD Get32(const TDibView& dib, LONG x, LONG y) {
     assert(InBounds(dib, x, y));
     return dib.Row32(y)[x];
 }
 
-void Mask32(const DibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask) {
+void Mask32(const TDibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask) {
     assert(InBounds(dib, x, y));
     DWORD& p = dib.Row32(y)[x];
     p = (p & andMask) ^ xorMask;
@@ -262,7 +262,7 @@ void Fill32(DWORD* p, LONG count, DWORD value) {
         p[i] = value;
 }
 
-void SolidRect32(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
+void SolidRect32(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
     assert(RectInBounds(dib, r));
     const LONG w = r.right - r.left;
     for (LONG y = r.top; y < r.bottom; ++y) {
@@ -278,18 +278,18 @@ void SolidRect32(const DibView& dib, const RECT& r, DWORD andMask, DWORD xorMask
     }
 }
 
-void ReadRow32(const DibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
+void ReadRow32(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     std::memcpy(out, dib.Row32(y) + x, static_cast<size_t>(count) * 4);
 }
 
-void WriteRow32(const DibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
+void WriteRow32(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
     std::memcpy(dib.Row32(y) + x, in, static_cast<size_t>(count) * 4);
 }
 
 template <int Bits>
-constexpr PixelFormatOps FormatPacked{
+constexpr TPixelFormatOps FormatPacked{
     .bitsPerPixel = Bits,
     .GetPixel = GetPacked<Bits>,
     .MaskPixel = MaskPacked<Bits>,
@@ -299,7 +299,7 @@ constexpr PixelFormatOps FormatPacked{
     .CopyRect = CopyRectPacked<Bits>,
 };
 
-constexpr PixelFormatOps Format16{
+constexpr TPixelFormatOps Format16{
     .bitsPerPixel = 16,
     .GetPixel = Get16,
     .MaskPixel = Mask16,
@@ -309,7 +309,7 @@ constexpr PixelFormatOps Format16{
     .CopyRect = CopyRectBytes<2>,
 };
 
-constexpr PixelFormatOps Format24{
+constexpr TPixelFormatOps Format24{
     .bitsPerPixel = 24,
     .GetPixel = Get24,
     .MaskPixel = Mask24,
@@ -319,7 +319,7 @@ constexpr PixelFormatOps Format24{
     .CopyRect = CopyRectBytes<3>,
 };
 
-constexpr PixelFormatOps Format32{
+constexpr TPixelFormatOps Format32{
     .bitsPerPixel = 32,
     .GetPixel = Get32,
     .MaskPixel = Mask32,
@@ -331,7 +331,7 @@ constexpr PixelFormatOps Format32{
 
 } // namespace
 
-const PixelFormatOps* PixelFormatFor(int bitsPerPixel) {
+const TPixelFormatOps* PixelFormatFor(int bitsPerPixel) {
     switch (bitsPerPixel) {
     case 1:
         return &FormatPacked<1>;

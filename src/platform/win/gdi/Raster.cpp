@@ -9,8 +9,8 @@
 
 namespace win::raster {
 
-DibView Argb32View() {
-    DibView view;
+TDibView Argb32View() {
+    TDibView view;
     view.bitsPerPixel = 32;
     view.ops = PixelFormatFor(32);
     return view;
@@ -30,7 +30,7 @@ T* Buffer(LONG n) {
 
 // The destination row to operate on: the pixels themselves on 32 bits, else
 // a copy that WriteBack stores.
-DWORD* DestRow(const DibView& dst, LONG x, LONG y, LONG n, bool needValues) {
+DWORD* DestRow(const TDibView& dst, LONG x, LONG y, LONG n, bool needValues) {
     if (dst.bitsPerPixel == 32)
         return dst.Row32(y) + x;
     DWORD* row = Buffer<DstRowTag>(n);
@@ -39,19 +39,19 @@ DWORD* DestRow(const DibView& dst, LONG x, LONG y, LONG n, bool needValues) {
     return row;
 }
 
-void WriteBack(const DibView& dst, LONG x, LONG y, LONG n, const DWORD* row) {
+void WriteBack(const TDibView& dst, LONG x, LONG y, LONG n, const DWORD* row) {
     if (dst.bitsPerPixel != 32)
         dst.ops->WriteRow(dst, x, y, n, row);
 }
 
 } // namespace
 
-void PatternRect(const DibView& dst, const RECT& r, const BrushPattern& pattern, BYTE rop3) {
+void PatternRect(const TDibView& dst, const RECT& r, const TBrushPattern& pattern, BYTE rop3) {
     assert(r.left >= 0 && r.top >= 0 && r.right <= dst.width && r.bottom <= dst.height);
     if (RectIsEmpty(r) || pattern.isNull)
         return;
     if (!Rop3UsesPattern(rop3) || pattern.isSolid) {
-        const RopMasks m = Rop3PatternMasks(rop3, pattern.isSolid ? pattern.solid : 0);
+        const TRopMasks m = Rop3PatternMasks(rop3, pattern.isSolid ? pattern.solid : 0);
         dst.ops->SolidRect(dst, r, m.andMask, m.xorMask);
         return;
     }
@@ -77,8 +77,8 @@ void PatternRect(const DibView& dst, const RECT& r, const BrushPattern& pattern,
 
 // The end of a source row's trip: translated into the destination's values,
 // combined with pattern and destination by the raster operation, stored.
-void CombineSourceRow(const DibView& dst, LONG x, LONG y, LONG n, DWORD* srcRow,
-                      const ColorTranslator& translator, const BrushPattern* pattern, DWORD* pat, BYTE rop3,
+void CombineSourceRow(const TDibView& dst, LONG x, LONG y, LONG n, DWORD* srcRow,
+                      const TColorTranslator& translator, const TBrushPattern* pattern, DWORD* pat, BYTE rop3,
                       bool usesDest) {
     if (rop3 == 0xCC) {
         // A plain copy translates straight into the destination row.
@@ -95,8 +95,8 @@ void CombineSourceRow(const DibView& dst, LONG x, LONG y, LONG n, DWORD* srcRow,
     WriteBack(dst, x, y, n, row);
 }
 
-void BltRect(const DibView& dst, const RECT& r, const DibView& src, POINT so,
-             const ColorTranslator& translator, const BrushPattern* pattern, BYTE rop3) {
+void BltRect(const TDibView& dst, const RECT& r, const TDibView& src, POINT so,
+             const TColorTranslator& translator, const TBrushPattern* pattern, BYTE rop3) {
     assert(r.left >= 0 && r.top >= 0 && r.right <= dst.width && r.bottom <= dst.height);
     assert(so.x >= 0 && so.y >= 0 && so.x + (r.right - r.left) <= src.width &&
            so.y + (r.bottom - r.top) <= src.height);
@@ -107,7 +107,7 @@ void BltRect(const DibView& dst, const RECT& r, const DibView& src, POINT so,
         return;
     }
     if (!Rop3UsesSource(rop3)) {
-        BrushPattern none;
+        TBrushPattern none;
         PatternRect(dst, r, pattern ? *pattern : none, rop3);
         return;
     }
@@ -127,8 +127,8 @@ void BltRect(const DibView& dst, const RECT& r, const DibView& src, POINT so,
     }
 }
 
-void SampledRect(const DibView& dst, const RECT& r, SourceSampler& sampler, POINT origin,
-                 const ColorTranslator& translator, const BrushPattern* pattern, BYTE rop3) {
+void SampledRect(const TDibView& dst, const RECT& r, TSourceSampler& sampler, POINT origin,
+                 const TColorTranslator& translator, const TBrushPattern* pattern, BYTE rop3) {
     if (RectIsEmpty(r))
         return;
     const LONG n = r.right - r.left;
@@ -142,24 +142,24 @@ void SampledRect(const DibView& dst, const RECT& r, SourceSampler& sampler, POIN
     }
 }
 
-void FillArea(DeviceContext& dc, const RECT& surfaceRect, const BrushPattern& pattern, BYTE rop3) {
+void FillArea(TDeviceContext& dc, const RECT& surfaceRect, const TBrushPattern& pattern, BYTE rop3) {
     if (pattern.isNull && Rop3UsesPattern(rop3))
         return;
     for (const RECT& r : dc.TotalClip().ClipRects(RectNormalized(surfaceRect)))
         PatternRect(dc.Surface(), r, pattern, rop3);
 }
 
-void FillRegion(DeviceContext& dc, const Region& surfaceRegion, const BrushPattern& pattern, BYTE rop3) {
+void FillRegion(TDeviceContext& dc, const TRegion& surfaceRegion, const TBrushPattern& pattern, BYTE rop3) {
     if (pattern.isNull && Rop3UsesPattern(rop3))
         return;
-    const Region visible = Region::Combine(surfaceRegion, dc.TotalClip(), RGN_AND);
+    const TRegion visible = TRegion::Combine(surfaceRegion, dc.TotalClip(), RGN_AND);
     for (const RECT& r : visible.Rects())
         PatternRect(dc.Surface(), r, pattern, rop3);
 }
 
-void MaskRegion(DeviceContext& dc, const Region& surfaceRegion, RopMasks masks) {
-    const Region visible = Region::Combine(surfaceRegion, dc.TotalClip(), RGN_AND);
-    const DibView& dst = dc.Surface();
+void MaskRegion(TDeviceContext& dc, const TRegion& surfaceRegion, TRopMasks masks) {
+    const TRegion visible = TRegion::Combine(surfaceRegion, dc.TotalClip(), RGN_AND);
+    const TDibView& dst = dc.Surface();
     for (const RECT& r : visible.Rects())
         dst.ops->SolidRect(dst, r, masks.andMask, masks.xorMask);
 }

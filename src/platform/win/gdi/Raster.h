@@ -12,29 +12,29 @@
 
 namespace win {
 
-class SourceSampler;
+class TSourceSampler;
 
 namespace raster {
 
 // dst = rop3(pattern, dst) over `rect`; gaps of the pattern stay untouched.
-void PatternRect(const DibView& dst, const RECT& rect, const BrushPattern& pattern, BYTE rop3);
+void PatternRect(const TDibView& dst, const RECT& rect, const TBrushPattern& pattern, BYTE rop3);
 // dst = rop3(pattern, translated source, dst) over `rect`; `pattern` may be
 // null when the operation does not use it.
-void BltRect(const DibView& dst, const RECT& rect, const DibView& src, POINT srcOrigin,
-             const ColorTranslator& translator, const BrushPattern* pattern, BYTE rop3);
+void BltRect(const TDibView& dst, const RECT& rect, const TDibView& src, POINT srcOrigin,
+             const TColorTranslator& translator, const TBrushPattern* pattern, BYTE rop3);
 // The same with source pixels from a sampler (in 32-bit values) for the
 // destination rectangle's pixels; `sampleOrigin` is the destination pixel
 // that the sampler's (0, 0) stands for.
-void SampledRect(const DibView& dst, const RECT& rect, SourceSampler& sampler, POINT sampleOrigin,
-                 const ColorTranslator& translator, const BrushPattern* pattern, BYTE rop3);
+void SampledRect(const TDibView& dst, const RECT& rect, TSourceSampler& sampler, POINT sampleOrigin,
+                 const TColorTranslator& translator, const TBrushPattern* pattern, BYTE rop3);
 
 // Clipped to the DC.
-void FillArea(DeviceContext& dc, const RECT& surfaceRect, const BrushPattern& pattern, BYTE rop3);
-void FillRegion(DeviceContext& dc, const Region& surfaceRegion, const BrushPattern& pattern, BYTE rop3);
-void MaskRegion(DeviceContext& dc, const Region& surfaceRegion, RopMasks masks);
+void FillArea(TDeviceContext& dc, const RECT& surfaceRect, const TBrushPattern& pattern, BYTE rop3);
+void FillRegion(TDeviceContext& dc, const TRegion& surfaceRegion, const TBrushPattern& pattern, BYTE rop3);
+void MaskRegion(TDeviceContext& dc, const TRegion& surfaceRegion, TRopMasks masks);
 
 // A view that stands for 32-bit values produced by a sampler.
-DibView Argb32View();
+TDibView Argb32View();
 
 } // namespace raster
 } // namespace win

@@ -19,21 +19,21 @@ BYTE Rop2ToRop3(int rop2) {
 namespace {
 
 // Masks for a two-input function of P and D given by truth bits t[P*2 + D].
-RopMasks MasksFromTruth(int t, DWORD p) {
+TRopMasks MasksFromTruth(int t, DWORD p) {
     const DWORD ones = 0xFFFFFFFFu;
     auto bit = [t](int i) { return ((t >> i) & 1) ? 0xFFFFFFFFu : 0u; };
     const DWORD andMask = (p & (bit(2) ^ bit(3))) | (~p & (bit(0) ^ bit(1)) & ones);
     const DWORD xorMask = (p & bit(2)) | (~p & bit(0));
-    return RopMasks{andMask, xorMask};
+    return TRopMasks{andMask, xorMask};
 }
 
 } // namespace
 
-RopMasks Rop2Masks(int rop2, DWORD pen) {
+TRopMasks Rop2Masks(int rop2, DWORD pen) {
     return MasksFromTruth((rop2 - 1) & 15, pen);
 }
 
-RopMasks Rop3PatternMasks(BYTE rop3, DWORD pattern) {
+TRopMasks Rop3PatternMasks(BYTE rop3, DWORD pattern) {
     // With S = 0: t[P*2 + D] = bit P*4 + D.
     const int t = (rop3 & 1) | (((rop3 >> 1) & 1) << 1) | (((rop3 >> 4) & 1) << 2) | (((rop3 >> 5) & 1) << 3);
     return MasksFromTruth(t, pattern);

@@ -11,7 +11,7 @@
 
 namespace win {
 
-struct RopMasks {
+struct TRopMasks {
     DWORD andMask;
     DWORD xorMask;
 };
@@ -32,9 +32,9 @@ constexpr bool Rop3UsesDest(BYTE rop) {
 
 // The ROP3 that applies a ROP2 with the pen as the pattern.
 BYTE Rop2ToRop3(int rop2);
-RopMasks Rop2Masks(int rop2, DWORD pen);
+TRopMasks Rop2Masks(int rop2, DWORD pen);
 // For a ROP3 that does not use the source.
-RopMasks Rop3PatternMasks(BYTE rop3, DWORD pattern);
+TRopMasks Rop3PatternMasks(BYTE rop3, DWORD pattern);
 DWORD Rop3Pixel(BYTE rop3, DWORD pattern, DWORD source, DWORD dest);
 // dst[i] = rop(pat[i], src[i], dst[i]); `src` and `pat` may be null when the
 // operation does not use them.

@@ -22,20 +22,20 @@ RECT RectIntersection(const RECT& a, const RECT& b) {
     return r;
 }
 
-Region::Region(const RECT& rect) {
+TRegion::TRegion(const RECT& rect) {
     if (!RectIsEmpty(rect)) {
         FRects.push_back(rect);
         FBox = rect;
     }
 }
 
-int Region::Complexity() const {
+int TRegion::Complexity() const {
     if (FRects.empty())
         return NULLREGION;
     return FRects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-bool Region::Contains(LONG x, LONG y) const {
+bool TRegion::Contains(LONG x, LONG y) const {
     if (x < FBox.left || x >= FBox.right || y < FBox.top || y >= FBox.bottom)
         return false;
     // Bands are sorted by top: skip to the first rectangle whose bottom is below y.
@@ -47,7 +47,7 @@ bool Region::Contains(LONG x, LONG y) const {
     return false;
 }
 
-bool Region::Intersects(const RECT& rect) const {
+bool TRegion::Intersects(const RECT& rect) const {
     if (RectIsEmpty(RectIntersection(FBox, rect)))
         return false;
     auto it = std::partition_point(FRects.begin(), FRects.end(),
@@ -58,7 +58,7 @@ bool Region::Intersects(const RECT& rect) const {
     return false;
 }
 
-std::vector<RECT> Region::ClipRects(const RECT& rect) const {
+std::vector<RECT> TRegion::ClipRects(const RECT& rect) const {
     std::vector<RECT> out;
     if (RectIsEmpty(RectIntersection(FBox, rect)))
         return out;
@@ -72,7 +72,7 @@ std::vector<RECT> Region::ClipRects(const RECT& rect) const {
     return out;
 }
 
-bool Region::Offset(LONG dx, LONG dy) {
+bool TRegion::Offset(LONG dx, LONG dy) {
     if (FRects.empty())
         return true;
     auto fits = [](LONGLONG v) { return v >= GDI_COORD_MIN && v <= GDI_COORD_MAX + 1LL; };
@@ -92,7 +92,7 @@ bool Region::Offset(LONG dx, LONG dy) {
     return true;
 }
 
-void Region::AppendBand(LONG top, LONG bottom, const std::vector<Span>& spans) {
+void TRegion::AppendBand(LONG top, LONG bottom, const std::vector<TSpan>& spans) {
     if (top >= bottom || spans.empty())
         return;
     assert(FRects.empty() || top >= FRects.back().bottom);
@@ -111,7 +111,7 @@ void Region::AppendBand(LONG top, LONG bottom, const std::vector<Span>& spans) {
         }
     }
     FLastBand = FRects.size();
-    for (const Span& s : spans) {
+    for (const TSpan& s : spans) {
         assert(s.left < s.right);
         FRects.push_back(RECT{s.left, top, s.right, bottom});
     }
@@ -124,7 +124,7 @@ void Region::AppendBand(LONG top, LONG bottom, const std::vector<Span>& spans) {
     }
 }
 
-void Region::UpdateBox() {
+void TRegion::UpdateBox() {
     if (FRects.empty()) {
         FBox = RECT{0, 0, 0, 0};
         return;
@@ -141,12 +141,12 @@ namespace {
 
 // The spans of the band of `rects` that covers row y, starting the search at
 // `index` (advanced past bands above y).
-void BandSpansAt(const std::vector<RECT>& rects, size_t& index, LONG y, std::vector<Span>& out) {
+void BandSpansAt(const std::vector<RECT>& rects, size_t& index, LONG y, std::vector<TSpan>& out) {
     out.clear();
     while (index < rects.size() && rects[index].bottom <= y)
         ++index;
     for (size_t i = index; i < rects.size() && rects[i].top <= y; ++i)
-        out.push_back(Span{rects[i].left, rects[i].right});
+        out.push_back(TSpan{rects[i].left, rects[i].right});
 }
 
 bool Inside(int mode, bool a, bool b) {
@@ -165,7 +165,8 @@ bool Inside(int mode, bool a, bool b) {
 }
 
 // Combines two sorted span lists by sweeping their edges.
-void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, int mode, std::vector<Span>& out) {
+void CombineSpans(const std::vector<TSpan>& a, const std::vector<TSpan>& b, int mode,
+                  std::vector<TSpan>& out) {
     out.clear();
     size_t ia = 0;
     size_t ib = 0;
@@ -192,7 +193,7 @@ void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, int mo
             if (!out.empty() && out.back().right == start)
                 out.back().right = x;
             else if (x > start)
-                out.push_back(Span{start, x});
+                out.push_back(TSpan{start, x});
         }
         inside = now;
     }
@@ -200,12 +201,12 @@ void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, int mo
 
 } // namespace
 
-Region Region::Combine(const Region& a, const Region& b, int mode) {
+TRegion TRegion::Combine(const TRegion& a, const TRegion& b, int mode) {
     if (mode == RGN_COPY)
         return a;
     // Quick answers that keep large regions from being swept needlessly.
     if (mode == RGN_AND && (a.IsEmpty() || b.IsEmpty() || RectIsEmpty(RectIntersection(a.FBox, b.FBox))))
-        return Region();
+        return TRegion();
     if ((mode == RGN_OR || mode == RGN_XOR) && b.IsEmpty())
         return a;
     if ((mode == RGN_OR || mode == RGN_XOR) && a.IsEmpty())
@@ -230,10 +231,10 @@ Region Region::Combine(const Region& a, const Region& b, int mode) {
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
-    Region result;
-    std::vector<Span> spansA;
-    std::vector<Span> spansB;
-    std::vector<Span> spansOut;
+    TRegion result;
+    std::vector<TSpan> spansA;
+    std::vector<TSpan> spansB;
+    std::vector<TSpan> spansOut;
     size_t ia = 0;
     size_t ib = 0;
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
@@ -245,11 +246,11 @@ Region Region::Combine(const Region& a, const Region& b, int mode) {
     return result;
 }
 
-Region Region::Intersected(const RECT& rect) const {
-    Region result;
+TRegion TRegion::Intersected(const RECT& rect) const {
+    TRegion result;
     if (RectIsEmpty(RectIntersection(FBox, rect)))
         return result;
-    std::vector<Span> spans;
+    std::vector<TSpan> spans;
     size_t i = 0;
     while (i < FRects.size()) {
         size_t bandEnd = i;
@@ -263,7 +264,7 @@ Region Region::Intersected(const RECT& rect) const {
                 LONG l = std::max(FRects[k].left, rect.left);
                 LONG r = std::min(FRects[k].right, rect.right);
                 if (l < r)
-                    spans.push_back(Span{l, r});
+                    spans.push_back(TSpan{l, r});
             }
             result.AppendBand(top, bottom, spans);
         }
@@ -272,7 +273,7 @@ Region Region::Intersected(const RECT& rect) const {
     return result;
 }
 
-bool Region::operator==(const Region& other) const {
+bool TRegion::operator==(const TRegion& other) const {
     if (FRects.size() != other.FRects.size())
         return false;
     for (size_t i = 0; i < FRects.size(); ++i) {

@@ -22,15 +22,15 @@ constexpr LONG GDI_COORD_MIN = -(1 << 27);
 // sum of two of them never overflows a LONG.
 constexpr LONG COORD_CLAMP = 1 << 29;
 
-struct Span {
+struct TSpan {
     LONG left;
     LONG right;
 };
 
-class Region {
+class TRegion {
 public:
-    Region() = default;
-    explicit Region(const RECT& rect);
+    TRegion() = default;
+    explicit TRegion(const RECT& rect);
 
     bool IsEmpty() const { return FRects.empty(); }
     const RECT& Box() const { return FBox; }
@@ -48,14 +48,14 @@ public:
     [[nodiscard]] bool Offset(LONG dx, LONG dy);
 
     // RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF or RGN_COPY (which returns a).
-    static Region Combine(const Region& a, const Region& b, int mode);
-    Region Intersected(const RECT& rect) const;
+    static TRegion Combine(const TRegion& a, const TRegion& b, int mode);
+    TRegion Intersected(const RECT& rect) const;
 
-    bool operator==(const Region& other) const;
+    bool operator==(const TRegion& other) const;
 
     // Appends the spans of rows [top, bottom), which must lie below every row
     // added before. Spans must be sorted, non-empty and must not touch.
-    void AppendBand(LONG top, LONG bottom, const std::vector<Span>& spans);
+    void AppendBand(LONG top, LONG bottom, const std::vector<TSpan>& spans);
 
 private:
     void UpdateBox();

@@ -16,8 +16,8 @@ using namespace gdi_p;
 
 namespace {
 
-HRGN NewRegion(Region region) {
-    return Register<HRGN>(std::make_shared<GdiRegion>(std::move(region)));
+HRGN NewRegion(TRegion region) {
+    return Register<HRGN>(std::make_shared<TGdiRegion>(std::move(region)));
 }
 
 bool InRange(LONGLONG v) {
@@ -36,10 +36,10 @@ RECT RoundedBox(int left, int top, int right, int bottom) {
 }
 
 // The region in the DC's surface coordinates for a region in logical ones.
-Region ToSurface(const DeviceContext& dc, Region region) {
+TRegion ToSurface(const TDeviceContext& dc, TRegion region) {
     const POINT o = dc.LogicalToSurface(0, 0);
     if (!region.Offset(o.x, o.y))
-        return Region();
+        return TRegion();
     return region;
 }
 
@@ -48,7 +48,7 @@ Region ToSurface(const DeviceContext& dc, Region region) {
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     if (!ValidRect(left, top, right, bottom))
         return Fail(ERROR_INVALID_PARAMETER, HRGN{});
-    return NewRegion(Region(RectNormalized(RECT{left, top, right, bottom})));
+    return NewRegion(TRegion(RectNormalized(RECT{left, top, right, bottom})));
 }
 
 HRGN CreateRectRgnIndirect(const RECT* rect) {
@@ -126,10 +126,10 @@ HRGN ExtCreateRegion(const void* transform, DWORD count, const RGNDATA* data) {
         rects, [](const RECT& r) { return RectIsEmpty(r); });
     std::sort(rects.begin(), rects.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
     // Sweep the bands, keeping only the rectangles that cover the current one.
-    Region region;
+    TRegion region;
     std::vector<const RECT*> active;
-    std::vector<Span> spans;
-    std::vector<Span> merged;
+    std::vector<TSpan> spans;
+    std::vector<TSpan> merged;
     size_t next = 0;
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
         while (next < rects.size() && rects[next].top <= ys[i])
@@ -137,10 +137,10 @@ HRGN ExtCreateRegion(const void* transform, DWORD count, const RGNDATA* data) {
         std::erase_if(active, [&](const RECT* r) { return r->bottom <= ys[i]; });
         spans.clear();
         for (const RECT* r : active)
-            spans.push_back(Span{r->left, r->right});
-        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+            spans.push_back(TSpan{r->left, r->right});
+        std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.left < b.left; });
         merged.clear();
-        for (const Span& sp : spans)
+        for (const TSpan& sp : spans)
             if (!merged.empty() && merged.back().right >= sp.left)
                 merged.back().right = std::max(merged.back().right, sp.right);
             else
@@ -153,27 +153,27 @@ HRGN ExtCreateRegion(const void* transform, DWORD count, const RGNDATA* data) {
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     if (mode < RGN_AND || mode > RGN_COPY)
         return Fail(ERROR_INVALID_PARAMETER, ERROR);
-    auto d = Lookup<GdiRegion>(dest, GdiKind::gkRegion);
-    auto a = Lookup<GdiRegion>(src1, GdiKind::gkRegion);
-    std::shared_ptr<GdiRegion> b;
+    auto d = Lookup<TGdiRegion>(dest, TGdiKind::gkRegion);
+    auto a = Lookup<TGdiRegion>(src1, TGdiKind::gkRegion);
+    std::shared_ptr<TGdiRegion> b;
     if (mode != RGN_COPY) {
-        b = Lookup<GdiRegion>(src2, GdiKind::gkRegion);
+        b = Lookup<TGdiRegion>(src2, TGdiKind::gkRegion);
         if (!b)
             return ERROR;
     }
     if (!d || !a)
         return ERROR;
-    Region result = Region::Combine(a->Get(), b ? b->Get() : Region(), mode);
+    TRegion result = TRegion::Combine(a->Get(), b ? b->Get() : TRegion(), mode);
     const int complexity = result.Complexity();
     d->Set(std::move(result));
     return complexity;
 }
 
 int OffsetRgn(HRGN handle, int dx, int dy) {
-    auto region = Lookup<GdiRegion>(handle, GdiKind::gkRegion);
+    auto region = Lookup<TGdiRegion>(handle, TGdiKind::gkRegion);
     if (!region)
         return ERROR;
-    return region->Update([&](Region& r) {
+    return region->Update([&](TRegion& r) {
         if (!r.Offset(dx, dy))
             return Fail(ERROR_INVALID_PARAMETER, ERROR);
         return r.Complexity();
@@ -181,48 +181,48 @@ int OffsetRgn(HRGN handle, int dx, int dy) {
 }
 
 BOOL SetRectRgn(HRGN handle, int left, int top, int right, int bottom) {
-    auto region = Lookup<GdiRegion>(handle, GdiKind::gkRegion);
+    auto region = Lookup<TGdiRegion>(handle, TGdiKind::gkRegion);
     if (!region || !ValidRect(left, top, right, bottom))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    region->Set(Region(RectNormalized(RECT{left, top, right, bottom})));
+    region->Set(TRegion(RectNormalized(RECT{left, top, right, bottom})));
     return 1;
 }
 
 BOOL PtInRegion(HRGN handle, int x, int y) {
-    auto region = Lookup<GdiRegion>(handle, GdiKind::gkRegion);
-    return region && region->Update([&](Region& r) { return r.Contains(x, y); }) ? 1 : 0;
+    auto region = Lookup<TGdiRegion>(handle, TGdiKind::gkRegion);
+    return region && region->Update([&](TRegion& r) { return r.Contains(x, y); }) ? 1 : 0;
 }
 
 BOOL RectInRegion(HRGN handle, const RECT* rect) {
-    auto region = Lookup<GdiRegion>(handle, GdiKind::gkRegion);
+    auto region = Lookup<TGdiRegion>(handle, TGdiKind::gkRegion);
     if (!region || !rect)
         return 0;
-    return region->Update([&](Region& r) { return r.Intersects(RectNormalized(*rect)); }) ? 1 : 0;
+    return region->Update([&](TRegion& r) { return r.Intersects(RectNormalized(*rect)); }) ? 1 : 0;
 }
 
 int GetRgnBox(HRGN handle, LPRECT rect) {
-    auto region = Lookup<GdiRegion>(handle, GdiKind::gkRegion);
+    auto region = Lookup<TGdiRegion>(handle, TGdiKind::gkRegion);
     if (!region || !rect)
         return ERROR;
-    return region->Update([&](Region& r) {
+    return region->Update([&](TRegion& r) {
         *rect = r.IsEmpty() ? RECT{0, 0, 0, 0} : r.Box();
         return r.Complexity();
     });
 }
 
 BOOL EqualRgn(HRGN region1, HRGN region2) {
-    auto a = Lookup<GdiRegion>(region1, GdiKind::gkRegion);
-    auto b = Lookup<GdiRegion>(region2, GdiKind::gkRegion);
+    auto a = Lookup<TGdiRegion>(region1, TGdiKind::gkRegion);
+    auto b = Lookup<TGdiRegion>(region2, TGdiKind::gkRegion);
     if (!a || !b)
         return ERROR;
     return a->Get() == b->Get() ? 1 : 0;
 }
 
 DWORD GetRegionData(HRGN handle, DWORD count, RGNDATA* data) {
-    auto region = Lookup<GdiRegion>(handle, GdiKind::gkRegion);
+    auto region = Lookup<TGdiRegion>(handle, TGdiKind::gkRegion);
     if (!region)
         return 0;
-    const Region r = region->Get();
+    const TRegion r = region->Get();
     const DWORD needed = static_cast<DWORD>(sizeof(RGNDATAHEADER) + r.Rects().size() * sizeof(RECT));
     if (!data)
         return needed;
@@ -241,17 +241,17 @@ DWORD GetRegionData(HRGN handle, DWORD count, RGNDATA* data) {
 namespace {
 
 BOOL PaintRegion(HDC dcHandle, HRGN regionHandle, HBRUSH brushHandle, BYTE rop3) {
-    auto region = Lookup<GdiRegion>(regionHandle, GdiKind::gkRegion);
-    std::shared_ptr<GdiBrush> brush;
+    auto region = Lookup<TGdiRegion>(regionHandle, TGdiKind::gkRegion);
+    std::shared_ptr<TGdiBrush> brush;
     if (brushHandle) {
-        brush = Lookup<GdiBrush>(brushHandle, GdiKind::gkBrush);
+        brush = Lookup<TGdiBrush>(brushHandle, TGdiKind::gkBrush);
         if (!brush)
             return 0;
     }
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc || !region)
         return 0;
-    const BrushPattern pattern = brush ? dc->RealizeBrush(*brush) : dc->RealizeCurrentBrush();
+    const TBrushPattern pattern = brush ? dc->RealizeBrush(*brush) : dc->RealizeCurrentBrush();
     raster::FillRegion(*dc, ToSurface(*dc, region->Get()), pattern, rop3);
     return 1;
 }
@@ -267,7 +267,7 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush) {
 BOOL PaintRgn(HDC dcHandle, HRGN region) {
     int rop2;
     {
-        DcLock dc(dcHandle);
+        TDcLock dc(dcHandle);
         if (!dc)
             return 0;
         rop2 = dc->State().rop2;
@@ -280,23 +280,23 @@ BOOL InvertRgn(HDC dc, HRGN region) {
 }
 
 BOOL FrameRgn(HDC dcHandle, HRGN regionHandle, HBRUSH brushHandle, int width, int height) {
-    auto region = Lookup<GdiRegion>(regionHandle, GdiKind::gkRegion);
-    auto brush = Lookup<GdiBrush>(brushHandle, GdiKind::gkBrush);
-    DcLock dc(dcHandle);
+    auto region = Lookup<TGdiRegion>(regionHandle, TGdiKind::gkRegion);
+    auto brush = Lookup<TGdiBrush>(brushHandle, TGdiKind::gkBrush);
+    TDcLock dc(dcHandle);
     if (!dc || !region || !brush || width <= 0 || height <= 0)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
     // The frame: the pixels of the region that lie within `width` columns
     // or `height` rows of its outside.
-    const Region shape = region->Get();
-    Region inner = shape;
+    const TRegion shape = region->Get();
+    TRegion inner = shape;
     const POINT shifts[4] = {{width, 0}, {-width, 0}, {0, height}, {0, -height}};
     for (const POINT& s : shifts) {
-        Region moved = shape;
+        TRegion moved = shape;
         if (!moved.Offset(s.x, s.y))
             return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-        inner = Region::Combine(inner, moved, RGN_AND);
+        inner = TRegion::Combine(inner, moved, RGN_AND);
     }
-    const Region frame = Region::Combine(shape, inner, RGN_DIFF);
+    const TRegion frame = TRegion::Combine(shape, inner, RGN_DIFF);
     raster::FillRegion(*dc, ToSurface(*dc, frame), dc->RealizeBrush(*brush), 0xF0);
     return 1;
 }

@@ -23,21 +23,21 @@ LONG EllipseRowInset(LONG row, LONG w, LONG h) {
     return static_cast<LONG>(std::floor(w / 2.0 - hw - 0.5)) + 1;
 }
 
-void AppendClippedRow(Region& region, LONG y, LONG left, LONG right, const RECT& limit) {
+void AppendClippedRow(TRegion& region, LONG y, LONG left, LONG right, const RECT& limit) {
     left = std::max(left, limit.left);
     right = std::min(right, limit.right);
     if (left < right)
-        region.AppendBand(y, y + 1, {Span{left, right}});
+        region.AppendBand(y, y + 1, {TSpan{left, right}});
 }
 
 } // namespace
 
-Region EllipseRegion(const RECT& box, const RECT& limit) {
+TRegion EllipseRegion(const RECT& box, const RECT& limit) {
     return RoundRectRegion(box, box.right - box.left, box.bottom - box.top, limit);
 }
 
-Region RoundRectRegion(const RECT& box, LONG ellipseW, LONG ellipseH, const RECT& limit) {
-    Region region;
+TRegion RoundRectRegion(const RECT& box, LONG ellipseW, LONG ellipseH, const RECT& limit) {
+    TRegion region;
     const LONG w = box.right - box.left;
     const LONG h = box.bottom - box.top;
     if (w <= 0 || h <= 0)
@@ -45,7 +45,7 @@ Region RoundRectRegion(const RECT& box, LONG ellipseW, LONG ellipseH, const RECT
     ellipseW = std::clamp(ellipseW, LONG{0}, w);
     ellipseH = std::clamp(ellipseH, LONG{0}, h);
     if (ellipseW < 2 || ellipseH < 2)
-        return Region(box).Intersected(limit);
+        return TRegion(box).Intersected(limit);
     const LONG cornerRows = ellipseH / 2;
     const LONG top = std::max(box.top, limit.top);
     const LONG bottom = std::min(box.bottom, limit.bottom);
@@ -61,7 +61,7 @@ Region RoundRectRegion(const RECT& box, LONG ellipseW, LONG ellipseH, const RECT
     const LONG l = std::max(box.left, limit.left);
     const LONG r = std::min(box.right, limit.right);
     if (l < r)
-        region.AppendBand(std::max(top, middleTop), std::min(bottom, middleBottom), {Span{l, r}});
+        region.AppendBand(std::max(top, middleTop), std::min(bottom, middleBottom), {TSpan{l, r}});
     for (LONG y = std::max(top, middleBottom); y < bottom; ++y)
         cornerRow(y, ellipseH - (box.bottom - y));
     return region;
@@ -69,7 +69,7 @@ Region RoundRectRegion(const RECT& box, LONG ellipseW, LONG ellipseH, const RECT
 
 namespace {
 
-struct Edge {
+struct TEdge {
     LONGLONG x0, y0, x1, y1; // sixteenths; y0 < y1
     int direction;           // +1 downwards in the original order, -1 upwards
 };
@@ -84,13 +84,13 @@ __int128 CeilDiv(__int128 num, __int128 den) {
 
 // First pixel column whose centre lies at or right of the edge's crossing of
 // the centre line of row y.
-LONGLONG CrossingColumn(const Edge& e, LONG y) {
+LONGLONG CrossingColumn(const TEdge& e, LONG y) {
     const __int128 d = e.y1 - e.y0;
     const __int128 n = (__int128{16} * y + 8 - e.y0) * (e.x1 - e.x0);
     return static_cast<LONGLONG>(CeilDiv((__int128{e.x0} - 8) * d + n, 16 * d));
 }
 
-struct Crossing {
+struct TCrossing {
     LONGLONG column;
     int direction;
 };
@@ -100,32 +100,32 @@ constexpr LONGLONG FIXED_MAX = LONGLONG{GDI_COORD_MAX} * 16;
 
 } // namespace
 
-std::optional<Region> FixedPolyPolygonRegion(const FixedPoint* points, const INT* counts, int polygonCount,
-                                             int fillMode, const RECT& limit) {
-    std::vector<Edge> edges;
+std::optional<TRegion> FixedPolyPolygonRegion(const TFixedPoint* points, const INT* counts, int polygonCount,
+                                              int fillMode, const RECT& limit) {
+    std::vector<TEdge> edges;
     LONGLONG minY = FIXED_MAX;
     LONGLONG maxY = FIXED_MIN;
     size_t base = 0;
     for (int p = 0; p < polygonCount; ++p) {
         const INT n = counts[p];
         for (INT i = 0; i < n; ++i) {
-            const FixedPoint a = points[base + i];
-            const FixedPoint b = points[base + (i + 1) % n];
-            for (const FixedPoint& pt : {a, b})
+            const TFixedPoint a = points[base + i];
+            const TFixedPoint b = points[base + (i + 1) % n];
+            for (const TFixedPoint& pt : {a, b})
                 if (pt.x < FIXED_MIN || pt.x > FIXED_MAX || pt.y < FIXED_MIN || pt.y > FIXED_MAX)
                     return std::nullopt;
             if (a.y == b.y)
                 continue;
             if (a.y < b.y)
-                edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+                edges.push_back(TEdge{a.x, a.y, b.x, b.y, 1});
             else
-                edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+                edges.push_back(TEdge{b.x, b.y, a.x, a.y, -1});
             minY = std::min({minY, a.y, b.y});
             maxY = std::max({maxY, a.y, b.y});
         }
         base += static_cast<size_t>(n);
     }
-    Region region;
+    TRegion region;
     if (edges.empty())
         return region;
     // Rows whose centre line 16y + 8 lies in [minY, maxY).
@@ -137,27 +137,27 @@ std::optional<Region> FixedPolyPolygonRegion(const FixedPoint* points, const INT
     if (LONGLONG{bottom} - top > MAX_SHAPE_ROWS ||
         (LONGLONG{bottom} - top) * static_cast<LONGLONG>(edges.size()) > (LONGLONG{1} << 31))
         return std::nullopt;
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.y0 < b.y0; });
 
-    std::vector<const Edge*> active;
-    std::vector<Crossing> crossings;
-    std::vector<Span> spans;
+    std::vector<const TEdge*> active;
+    std::vector<TCrossing> crossings;
+    std::vector<TSpan> spans;
     size_t next = 0;
     for (LONG y = top; y < bottom; ++y) {
         const LONGLONG centre = 16LL * y + 8;
         while (next < edges.size() && edges[next].y0 <= centre)
             active.push_back(&edges[next++]);
-        std::erase_if(active, [centre](const Edge* e) { return e->y1 <= centre; });
+        std::erase_if(active, [centre](const TEdge* e) { return e->y1 <= centre; });
         crossings.clear();
-        for (const Edge* e : active)
-            crossings.push_back(Crossing{CrossingColumn(*e, y), e->direction});
+        for (const TEdge* e : active)
+            crossings.push_back(TCrossing{CrossingColumn(*e, y), e->direction});
         std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.column < b.column; });
+                  [](const TCrossing& a, const TCrossing& b) { return a.column < b.column; });
         spans.clear();
         int winding = 0;
         bool odd = false;
         LONGLONG start = 0;
-        for (const Crossing& c : crossings) {
+        for (const TCrossing& c : crossings) {
             const bool before = fillMode == WINDING ? winding != 0 : odd;
             winding += c.direction;
             odd = !odd;
@@ -172,7 +172,7 @@ std::optional<Region> FixedPolyPolygonRegion(const FixedPoint* points, const INT
                 if (!spans.empty() && spans.back().right >= l)
                     spans.back().right = std::max(spans.back().right, static_cast<LONG>(r));
                 else
-                    spans.push_back(Span{static_cast<LONG>(l), static_cast<LONG>(r)});
+                    spans.push_back(TSpan{static_cast<LONG>(l), static_cast<LONG>(r)});
             }
         }
         region.AppendBand(y, y + 1, spans);
@@ -180,24 +180,24 @@ std::optional<Region> FixedPolyPolygonRegion(const FixedPoint* points, const INT
     return region;
 }
 
-std::optional<Region> PolyPolygonRegion(const POINT* points, const INT* counts, int polygonCount,
-                                        int fillMode, const RECT& limit) {
+std::optional<TRegion> PolyPolygonRegion(const POINT* points, const INT* counts, int polygonCount,
+                                         int fillMode, const RECT& limit) {
     size_t total = 0;
     for (int p = 0; p < polygonCount; ++p)
         total += static_cast<size_t>(counts[p]);
-    std::vector<FixedPoint> fixed(total);
+    std::vector<TFixedPoint> fixed(total);
     for (size_t i = 0; i < total; ++i)
-        fixed[i] = FixedPoint{LONGLONG{points[i].x} * 16, LONGLONG{points[i].y} * 16};
+        fixed[i] = TFixedPoint{LONGLONG{points[i].x} * 16, LONGLONG{points[i].y} * 16};
     return FixedPolyPolygonRegion(fixed.data(), counts, polygonCount, fillMode, limit);
 }
 
-Region Eroded(const Region& shape) {
-    Region inner = shape;
+TRegion Eroded(const TRegion& shape) {
+    TRegion inner = shape;
     const POINT shifts[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     for (const POINT& s : shifts) {
-        Region moved = shape;
+        TRegion moved = shape;
         if (moved.Offset(s.x, s.y))
-            inner = Region::Combine(inner, moved, RGN_AND);
+            inner = TRegion::Combine(inner, moved, RGN_AND);
     }
     return inner;
 }

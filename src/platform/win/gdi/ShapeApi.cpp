@@ -19,28 +19,28 @@ using namespace gdi_p;
 
 namespace {
 
-enum class ShapeKind { skRectangle, skEllipse, skRoundRect };
+enum class TShapeKind { skRectangle, skEllipse, skRoundRect };
 
-Region ShapeRegion(ShapeKind kind, const RECT& box, LONG ew, LONG eh, const RECT& limit) {
+TRegion ShapeRegion(TShapeKind kind, const RECT& box, LONG ew, LONG eh, const RECT& limit) {
     switch (kind) {
-    case ShapeKind::skRectangle:
-        return Region(box).Intersected(limit);
-    case ShapeKind::skEllipse:
+    case TShapeKind::skRectangle:
+        return TRegion(box).Intersected(limit);
+    case TShapeKind::skEllipse:
         return EllipseRegion(box, limit);
-    case ShapeKind::skRoundRect:
+    case TShapeKind::skRoundRect:
         return RoundRectRegion(box, ew, eh, limit);
     }
-    return Region();
+    return TRegion();
 }
 
-struct ShapeParts {
-    Region interior;
-    Region outline;
+struct TShapeParts {
+    TRegion interior;
+    TRegion outline;
 };
 
-ShapeParts SplitShape(ShapeKind kind, RECT box, LONG ew, LONG eh, LONG penWidth, bool insideFrame,
-                      const RECT& limit) {
-    ShapeParts parts;
+TShapeParts SplitShape(TShapeKind kind, RECT box, LONG ew, LONG eh, LONG penWidth, bool insideFrame,
+                       const RECT& limit) {
+    TShapeParts parts;
     if (penWidth == 0) {
         parts.interior =
             ShapeRegion(kind, RECT{box.left, box.top, box.right - 1, box.bottom - 1}, ew, eh, limit);
@@ -54,7 +54,7 @@ ShapeParts SplitShape(ShapeKind kind, RECT box, LONG ew, LONG eh, LONG penWidth,
     }
     const RECT outer{box.left - w / 2, box.top - w / 2, box.right - 1 - w / 2 + w,
                      box.bottom - 1 - w / 2 + w};
-    const Region outerShape = ShapeRegion(kind, outer, ew + w - 1, eh + w - 1, limit);
+    const TRegion outerShape = ShapeRegion(kind, outer, ew + w - 1, eh + w - 1, limit);
     if (w == 1) {
         parts.interior = Eroded(outerShape);
     } else {
@@ -63,25 +63,25 @@ ShapeParts SplitShape(ShapeKind kind, RECT box, LONG ew, LONG eh, LONG penWidth,
         parts.interior =
             ShapeRegion(kind, inner, std::max(ew - w + 1, LONG{0}), std::max(eh - w + 1, LONG{0}), limit);
     }
-    parts.outline = Region::Combine(outerShape, parts.interior, RGN_DIFF);
+    parts.outline = TRegion::Combine(outerShape, parts.interior, RGN_DIFF);
     return parts;
 }
 
 // Limits for scan conversion: the clip box, widened by a pixel so that
 // erosion at the clip edge sees the shape's true outside.
-RECT WorkLimit(DeviceContext& dc) {
+RECT WorkLimit(TDeviceContext& dc) {
     RECT box = dc.TotalClip().Box();
     return RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
 }
 
-void FillInterior(DeviceContext& dc, const Region& interior) {
+void FillInterior(TDeviceContext& dc, const TRegion& interior) {
     if (interior.IsEmpty() || dc.State().brush->Style() == BS_NULL)
         return;
     raster::FillRegion(dc, interior, dc.RealizeCurrentBrush(), Rop2ToRop3(dc.State().rop2));
 }
 
-BOOL DrawShape(HDC dcHandle, ShapeKind kind, int left, int top, int right, int bottom, int ew, int eh) {
-    DcLock dc(dcHandle);
+BOOL DrawShape(HDC dcHandle, TShapeKind kind, int left, int top, int right, int bottom, int ew, int eh) {
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
     if (dc->State().rop2 == R2_NOP)
@@ -89,19 +89,19 @@ BOOL DrawShape(HDC dcHandle, ShapeKind kind, int left, int top, int right, int b
     const RECT box = RectNormalized(dc->LogicalToSurface(MakeRect(left, top, right, bottom)));
     if (RectIsEmpty(box) || dc->TotalClip().IsEmpty())
         return 1;
-    const GdiPen& pen = *dc->State().pen;
-    PenRasterizer rasterizer(*dc);
+    const TGdiPen& pen = *dc->State().pen;
+    TPenRasterizer rasterizer(*dc);
     const bool nullPen = rasterizer.IsNull();
     const LONG width = nullPen ? 0 : static_cast<LONG>(rasterizer.Width());
     const bool dashed = !nullPen && width == 1 && pen.Style() != PS_SOLID && pen.Style() != PS_INSIDEFRAME;
     const LONG ewAbs = ew < 0 ? ClampCoord(-LONGLONG{ew}) : ew;
     const LONG ehAbs = eh < 0 ? ClampCoord(-LONGLONG{eh}) : eh;
-    ShapeParts parts =
+    TShapeParts parts =
         SplitShape(kind, box, ewAbs, ehAbs, width, pen.Style() == PS_INSIDEFRAME, WorkLimit(*dc));
     FillInterior(*dc, parts.interior);
     if (nullPen)
         return 1;
-    if (dashed && kind == ShapeKind::skRectangle) {
+    if (dashed && kind == TShapeKind::skRectangle) {
         // Dashes run along the outline path, clockwise from the top-left.
         const std::vector<POINT> path{{box.left, box.top},
                                       {box.right - 1, box.top},
@@ -114,7 +114,7 @@ BOOL DrawShape(HDC dcHandle, ShapeKind kind, int left, int top, int right, int b
     return 1;
 }
 
-std::vector<POINT> ToSurface(const DeviceContext& dc, const POINT* points, size_t count) {
+std::vector<POINT> ToSurface(const TDeviceContext& dc, const POINT* points, size_t count) {
     std::vector<POINT> out(count);
     for (size_t i = 0; i < count; ++i)
         out[i] = dc.LogicalToSurface(points[i].x, points[i].y);
@@ -124,16 +124,16 @@ std::vector<POINT> ToSurface(const DeviceContext& dc, const POINT* points, size_
 } // namespace
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
-    return DrawShape(dc, ShapeKind::skRectangle, left, top, right, bottom, 0, 0);
+    return DrawShape(dc, TShapeKind::skRectangle, left, top, right, bottom, 0, 0);
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     // The corner sizes of an ellipse come from its box.
-    return DrawShape(dc, ShapeKind::skEllipse, left, top, right, bottom, 0, 0);
+    return DrawShape(dc, TShapeKind::skEllipse, left, top, right, bottom, 0, 0);
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
-    return DrawShape(dc, ShapeKind::skRoundRect, left, top, right, bottom, ellipseWidth, ellipseHeight);
+    return DrawShape(dc, TShapeKind::skRoundRect, left, top, right, bottom, ellipseWidth, ellipseHeight);
 }
 
 namespace {
@@ -144,7 +144,7 @@ template <typename Fn>
 COLORREF OnVisiblePixel(HDC dcHandle, int x, int y, Fn fn) {
     return OnDc(
         dcHandle, CLR_INVALID,
-        [&](DeviceContext& dc) {
+        [&](TDeviceContext& dc) {
             const POINT p = dc.LogicalToSurface(x, y);
             return dc.TotalClip().Contains(p.x, p.y) ? fn(dc, p) : CLR_INVALID;
         });
@@ -155,9 +155,9 @@ COLORREF OnVisiblePixel(HDC dcHandle, int x, int y, Fn fn) {
 COLORREF SetPixel(HDC dcHandle, int x, int y, COLORREF color) {
     return OnVisiblePixel(
         dcHandle, x, y,
-        [&](DeviceContext& dc, POINT p) {
+        [&](TDeviceContext& dc, POINT p) {
             // SetPixel copies the colour whatever the ROP2; on 32 bits alpha becomes 0.
-            const DibView& dst = dc.Surface();
+            const TDibView& dst = dc.Surface();
             const DWORD pixel = dc.PixelOf(color & 0xFFFFFF);
             dst.ops->MaskPixel(dst, p.x, p.y, 0, pixel);
             return PixelToColor(dst, pixel);
@@ -171,14 +171,14 @@ BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) {
 COLORREF GetPixel(HDC dcHandle, int x, int y) {
     return OnVisiblePixel(
         dcHandle, x, y,
-        [](DeviceContext& dc, POINT p) {
-            const DibView& src = dc.Surface();
+        [](TDeviceContext& dc, POINT p) {
+            const TDibView& src = dc.Surface();
             return PixelToColor(src, src.ops->GetPixel(src, p.x, p.y));
         });
 }
 
 BOOL MoveToEx(HDC dcHandle, int x, int y, LPPOINT previous) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
     if (previous)
@@ -188,13 +188,13 @@ BOOL MoveToEx(HDC dcHandle, int x, int y, LPPOINT previous) {
 }
 
 BOOL LineTo(HDC dcHandle, int x, int y) {
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
     const POINT from = dc->State().position;
     const POINT to{ClampCoord(x), ClampCoord(y)};
-    PenRasterizer(*dc).DrawPath({dc->LogicalToSurface(from.x, from.y), dc->LogicalToSurface(to.x, to.y)},
-                                false);
+    TPenRasterizer(*dc).DrawPath({dc->LogicalToSurface(from.x, from.y), dc->LogicalToSurface(to.x, to.y)},
+                                 false);
     dc->State().position = to;
     return 1;
 }
@@ -202,22 +202,22 @@ BOOL LineTo(HDC dcHandle, int x, int y) {
 BOOL Polyline(HDC dcHandle, const POINT* points, int count) {
     if (!points || count < 2)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
-    PenRasterizer(*dc).DrawPath(ToSurface(*dc, points, static_cast<size_t>(count)), false);
+    TPenRasterizer(*dc).DrawPath(ToSurface(*dc, points, static_cast<size_t>(count)), false);
     return 1;
 }
 
 BOOL PolylineTo(HDC dcHandle, const POINT* points, DWORD count) {
     if (!points || count == 0)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
     std::vector<POINT> logical(points, points + count);
     logical.insert(logical.begin(), dc->State().position);
-    PenRasterizer(*dc).DrawPath(ToSurface(*dc, logical.data(), logical.size()), false);
+    TPenRasterizer(*dc).DrawPath(ToSurface(*dc, logical.data(), logical.size()), false);
     dc->State().position = logical.back();
     return 1;
 }
@@ -231,7 +231,7 @@ BOOL PolyPolygon(HDC dcHandle, const POINT* points, const INT* counts, int polyg
             return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
         total += static_cast<size_t>(counts[i]);
     }
-    DcLock dc(dcHandle);
+    TDcLock dc(dcHandle);
     if (!dc)
         return 0;
     if (dc->State().rop2 == R2_NOP || dc->TotalClip().IsEmpty())
@@ -242,7 +242,7 @@ BOOL PolyPolygon(HDC dcHandle, const POINT* points, const INT* counts, int polyg
     if (!interior)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
     FillInterior(*dc, *interior);
-    PenRasterizer pen(*dc);
+    TPenRasterizer pen(*dc);
     size_t start = 0;
     for (int i = 0; i < polygonCount; ++i) {
         const size_t n = static_cast<size_t>(counts[i]);

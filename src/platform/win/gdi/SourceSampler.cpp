@@ -11,9 +11,9 @@
 
 namespace win {
 
-SourceSampler::SourceSampler(const DibView& src, const TranslateContext& context, const RECT& srcRect,
-                             LONG dstWidth, LONG dstHeight, bool mirrorX, bool mirrorY, int stretchMode,
-                             const RECT& needed)
+TSourceSampler::TSourceSampler(const TDibView& src, const TTranslateContext& context, const RECT& srcRect,
+                               LONG dstWidth, LONG dstHeight, bool mirrorX, bool mirrorY, int stretchMode,
+                               const RECT& needed)
     : FSrc(src), FToArgb(src, raster::Argb32View(), context), FMode(stretchMode), FDstWidth(dstWidth),
       FDstHeight(dstHeight) {
     FNeeded = RectIntersection(needed, RECT{0, 0, dstWidth, dstHeight});
@@ -21,8 +21,8 @@ SourceSampler::SourceSampler(const DibView& src, const TranslateContext& context
     const LONG srcH = srcRect.bottom - srcRect.top;
     if (RectIsEmpty(FNeeded) || srcW <= 0 || srcH <= 0)
         return;
-    const Axis ax{srcRect.left, srcW, dstWidth, mirrorX, src.width, FNeeded.left, FNeeded.right};
-    const Axis ay{srcRect.top, srcH, dstHeight, mirrorY, src.height, FNeeded.top, FNeeded.bottom};
+    const TAxis ax{srcRect.left, srcW, dstWidth, mirrorX, src.width, FNeeded.left, FNeeded.right};
+    const TAxis ay{srcRect.top, srcH, dstHeight, mirrorY, src.height, FNeeded.top, FNeeded.bottom};
     FShrinkX = srcW > dstWidth;
     FShrinkY = srcH > dstHeight;
     // Averaging or combining visits about (srcW / dstW) x (srcH / dstH)
@@ -56,7 +56,7 @@ SourceSampler::SourceSampler(const DibView& src, const TranslateContext& context
     }
 }
 
-std::vector<LONG> SourceSampler::NearestMap(const Axis& a) {
+std::vector<LONG> TSourceSampler::NearestMap(const TAxis& a) {
     std::vector<LONG> map(static_cast<size_t>(a.needEnd - a.needBegin));
     for (LONG i = a.needBegin; i < a.needEnd; ++i) {
         LONG m = static_cast<LONG>(((2LL * i + 1) * a.srcLength) / (2LL * a.dstLength));
@@ -67,7 +67,7 @@ std::vector<LONG> SourceSampler::NearestMap(const Axis& a) {
     return map;
 }
 
-void SourceSampler::ValidRange(const std::vector<LONG>& map, const Axis& a, LONG& begin, LONG& end) {
+void TSourceSampler::ValidRange(const std::vector<LONG>& map, const TAxis& a, LONG& begin, LONG& end) {
     begin = 0;
     end = 0;
     bool found = false;
@@ -82,8 +82,8 @@ void SourceSampler::ValidRange(const std::vector<LONG>& map, const Axis& a, LONG
     }
 }
 
-std::vector<SourceSampler::Block> SourceSampler::BuildBlocks(const Axis& a) {
-    std::vector<Block> blocks(static_cast<size_t>(a.needEnd - a.needBegin));
+std::vector<TSourceSampler::TBlock> TSourceSampler::BuildBlocks(const TAxis& a) {
+    std::vector<TBlock> blocks(static_cast<size_t>(a.needEnd - a.needBegin));
     const LONGLONG s = a.srcLength;
     const LONGLONG d = a.dstLength;
     for (LONG i = a.needBegin; i < a.needEnd; ++i) {
@@ -92,7 +92,7 @@ std::vector<SourceSampler::Block> SourceSampler::BuildBlocks(const Axis& a) {
         const LONGLONG j = a.mirror ? d - 1 - i : i;
         LONGLONG first = (j * s) / d;
         const LONGLONG last = std::max(first, ((j + 1) * s) / d - 1);
-        Block& block = blocks[static_cast<size_t>(i - a.needBegin)];
+        TBlock& block = blocks[static_cast<size_t>(i - a.needBegin)];
         block.count = static_cast<LONG>(last - first + 1);
         if (a.mirror)
             first = s - 1 - last;
@@ -101,8 +101,8 @@ std::vector<SourceSampler::Block> SourceSampler::BuildBlocks(const Axis& a) {
     return blocks;
 }
 
-SourceSampler::WeightTable SourceSampler::BuildWeights(const Axis& a) {
-    WeightTable table;
+TSourceSampler::TWeightTable TSourceSampler::BuildWeights(const TAxis& a) {
+    TWeightTable table;
     const LONGLONG s = a.srcLength;
     const LONGLONG d = a.dstLength;
     table.lowest = a.limit;
@@ -135,8 +135,8 @@ SourceSampler::WeightTable SourceSampler::BuildWeights(const Axis& a) {
     return table;
 }
 
-std::vector<SourceSampler::RunTaps> SourceSampler::FoldIntoRuns(const WeightTable& table) {
-    std::vector<RunTaps> runs;
+std::vector<TSourceSampler::TRunTaps> TSourceSampler::FoldIntoRuns(const TWeightTable& table) {
+    std::vector<TRunTaps> runs;
 #if defined(__SSE2__)
     // Four pixels are read from `first`, all inside the pixels the table uses.
     if (table.offset.size() < 2 || table.highest - table.lowest + 1 < 4)
@@ -148,7 +148,7 @@ std::vector<SourceSampler::RunTaps> SourceSampler::FoldIntoRuns(const WeightTabl
         const auto [lo, hi] = std::minmax_element(begin, end);
         if (*hi - *lo >= 4)
             return {};
-        RunTaps& run = runs[i];
+        TRunTaps& run = runs[i];
         run.first = std::min(*lo, table.highest - 3);
         // Sums of products are the same in any order: the taps on one pixel
         // (an edge clamped) add up.
@@ -162,7 +162,7 @@ std::vector<SourceSampler::RunTaps> SourceSampler::FoldIntoRuns(const WeightTabl
     return runs;
 }
 
-void SourceSampler::SourceRowArgb(LONG sy, LONG x0, LONG x1) {
+void TSourceSampler::SourceRowArgb(LONG sy, LONG x0, LONG x1) {
     // Source columns x0..x1 (exclusive, clamped to the bitmap) in 32-bit values.
     x0 = std::max(x0, LONG{0});
     x1 = std::min(x1, FSrc.width);
@@ -174,7 +174,7 @@ void SourceSampler::SourceRowArgb(LONG sy, LONG x0, LONG x1) {
     }
 }
 
-void SourceSampler::Row(LONG y, LONG x, LONG count, DWORD* out) {
+void TSourceSampler::Row(LONG y, LONG x, LONG count, DWORD* out) {
     assert(y >= FValid.top && y < FValid.bottom && x >= FValid.left && x + count <= FValid.right);
     if (FMode == HALFTONE) {
         HalftoneRow(y, x, count, out);
@@ -192,10 +192,10 @@ void SourceSampler::Row(LONG y, LONG x, LONG count, DWORD* out) {
         out[i] = FSourceRow[static_cast<size_t>(cols[i] - FSourceRowStart)];
 }
 
-void SourceSampler::CombinedRow(LONG y, LONG x, LONG count, DWORD* out) {
+void TSourceSampler::CombinedRow(LONG y, LONG x, LONG count, DWORD* out) {
     const bool andMode = FMode == BLACKONWHITE;
-    const Block& rowTap = FRowBlocks[static_cast<size_t>(y - FNeeded.top)];
-    const Block* taps = FColumnBlocks.data() + (x - FNeeded.left);
+    const TBlock& rowTap = FRowBlocks[static_cast<size_t>(y - FNeeded.top)];
+    const TBlock* taps = FColumnBlocks.data() + (x - FNeeded.left);
     LONG lo = taps[0].first;
     LONG hi = taps[0].first + taps[0].count;
     for (LONG i = 0; i < count; ++i) {
@@ -217,8 +217,8 @@ void SourceSampler::CombinedRow(LONG y, LONG x, LONG count, DWORD* out) {
     }
 }
 
-const DWORD* SourceSampler::HorizontalRow(LONG sy) {
-    CachedRow& slot = FCache[static_cast<size_t>(sy) % FCache.size()];
+const DWORD* TSourceSampler::HorizontalRow(LONG sy) {
+    TCachedRow& slot = FCache[static_cast<size_t>(sy) % FCache.size()];
     if (slot.sourceY == sy)
         return slot.pixels.data();
     const LONG needed = FNeeded.right - FNeeded.left;
@@ -270,12 +270,12 @@ const DWORD* SourceSampler::HorizontalRow(LONG sy) {
 // The general loop's sums, a run of four pixels at once: products and sums
 // in 16 bits per channel (weights sum to 256, so nothing overflows), then
 // rounded.
-void SourceSampler::RunTapRow(const DWORD* row, DWORD* out, LONG count) const {
+void TSourceSampler::RunTapRow(const DWORD* row, DWORD* out, LONG count) const {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi16(128);
     // The four channel sums of one column in the low half of a register.
-    auto sums = [&](const RunTaps& run) {
+    auto sums = [&](const TRunTaps& run) {
         const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + run.first));
         // w0 w1 w2 w3 -> w0 w0 w1 w1 w2 w2 w3 w3 -> one weight per channel.
         const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(run.weight));
@@ -285,7 +285,7 @@ void SourceSampler::RunTapRow(const DWORD* row, DWORD* out, LONG count) const {
         const __m128i sum = _mm_add_epi16(low, high);
         return _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
     };
-    const RunTaps* runs = FColumnRuns.data();
+    const TRunTaps* runs = FColumnRuns.data();
     LONG i = 0;
     for (; i + 2 <= count; i += 2) {
         const __m128i both = _mm_unpacklo_epi64(sums(runs[i]), sums(runs[i + 1]));
@@ -303,7 +303,7 @@ void SourceSampler::RunTapRow(const DWORD* row, DWORD* out, LONG count) const {
 #endif
 }
 
-void SourceSampler::HalftoneRow(LONG y, LONG x, LONG count, DWORD* out) {
+void TSourceSampler::HalftoneRow(LONG y, LONG x, LONG count, DWORD* out) {
     const size_t r = static_cast<size_t>(y - FNeeded.top);
     const LONG begin = FRowWeights.offset[r];
     const LONG end = FRowWeights.offset[r + 1];

@@ -17,12 +17,12 @@
 
 namespace win {
 
-class SourceSampler {
+class TSourceSampler {
 public:
     // `needed`: the destination pixels that will be asked for (relative to
     // the destination's top-left); only those are prepared.
-    SourceSampler(const DibView& src, const TranslateContext& context, const RECT& srcRect, LONG dstWidth,
-                  LONG dstHeight, bool mirrorX, bool mirrorY, int stretchMode, const RECT& needed);
+    TSourceSampler(const TDibView& src, const TTranslateContext& context, const RECT& srcRect, LONG dstWidth,
+                   LONG dstHeight, bool mirrorX, bool mirrorY, int stretchMode, const RECT& needed);
 
     // Destination pixels (relative to the destination's top-left) whose
     // source pixel lies inside the source bitmap.
@@ -33,20 +33,20 @@ public:
 private:
     // The source pixels of a shrinking AND/OR transfer that fall on one
     // destination pixel: `count` pixels from `first` (absolute coordinates).
-    struct Block {
+    struct TBlock {
         LONG first = 0;
         LONG count = 1;
     };
     // HALFTONE weights of one axis, flat: destination pixel i takes source
     // pixels index[offset[i] .. offset[i + 1]) with weights summing to 256.
-    struct WeightTable {
+    struct TWeightTable {
         std::vector<LONG> offset;
         std::vector<LONG> index;
         std::vector<std::uint16_t> weight;
         LONG lowest = 0;
         LONG highest = 0;
     };
-    struct Axis {
+    struct TAxis {
         LONG srcStart;
         LONG srcLength;
         LONG dstLength;
@@ -56,26 +56,26 @@ private:
         LONG needEnd;
     };
 
-    static std::vector<LONG> NearestMap(const Axis& axis);
-    static std::vector<Block> BuildBlocks(const Axis& axis);
+    static std::vector<LONG> NearestMap(const TAxis& axis);
+    static std::vector<TBlock> BuildBlocks(const TAxis& axis);
     // A destination column's HALFTONE taps as four weights on the source
     // pixels first .. first + 3: a column's pixels are always a run, mirrored
     // or clamped at the edges at most, so the taps fold into it.
-    struct RunTaps {
+    struct TRunTaps {
         LONG first = 0;
         std::uint16_t weight[4] = {0, 0, 0, 0};
     };
-    static WeightTable BuildWeights(const Axis& axis);
-    static std::vector<RunTaps> FoldIntoRuns(const WeightTable& table);
-    static void ValidRange(const std::vector<LONG>& map, const Axis& axis, LONG& begin, LONG& end);
+    static TWeightTable BuildWeights(const TAxis& axis);
+    static std::vector<TRunTaps> FoldIntoRuns(const TWeightTable& table);
+    static void ValidRange(const std::vector<LONG>& map, const TAxis& axis, LONG& begin, LONG& end);
     void SourceRowArgb(LONG sy, LONG x0, LONG x1);
     const DWORD* HorizontalRow(LONG sy);
     void RunTapRow(const DWORD* row, DWORD* out, LONG count) const;
     void CombinedRow(LONG y, LONG x, LONG count, DWORD* out);
     void HalftoneRow(LONG y, LONG x, LONG count, DWORD* out);
 
-    DibView FSrc;
-    ColorTranslator FToArgb;
+    TDibView FSrc;
+    TColorTranslator FToArgb;
     int FMode;
     LONG FDstWidth;
     LONG FDstHeight;
@@ -84,21 +84,21 @@ private:
     bool FShrinkY = false;
     std::vector<LONG> FColumnMap;
     std::vector<LONG> FRowMap;
-    std::vector<Block> FColumnBlocks;
-    std::vector<Block> FRowBlocks;
-    WeightTable FColumnWeights;
-    WeightTable FRowWeights;
+    std::vector<TBlock> FColumnBlocks;
+    std::vector<TBlock> FRowBlocks;
+    TWeightTable FColumnWeights;
+    TWeightTable FRowWeights;
     // FColumnWeights as runs of four, when every column fits in one.
-    std::vector<RunTaps> FColumnRuns;
+    std::vector<TRunTaps> FColumnRuns;
     RECT FNeeded{0, 0, 0, 0};
     std::vector<DWORD> FSourceRow;
     LONG FSourceRowStart = 0;
     // Horizontally resampled source rows for HALFTONE, by source row.
-    struct CachedRow {
+    struct TCachedRow {
         LONG sourceY = -1;
         std::vector<DWORD> pixels;
     };
-    std::vector<CachedRow> FCache;
+    std::vector<TCachedRow> FCache;
     std::vector<std::uint16_t> FAccumulator;
 };
 

@@ -19,7 +19,7 @@ HDC CreateSurfaceDC(std::uint8_t* topRow, std::ptrdiff_t stride, LONG width, LON
 BOOL SetSurfaceDCOrigin(HDC dc, POINT origin);
 // The visible part of the surface for the DC (surface coordinates);
 // nullopt makes the whole surface visible.
-BOOL SetSurfaceDCVisibleRegion(HDC dc, std::optional<Region> visible);
+BOOL SetSurfaceDCVisibleRegion(HDC dc, std::optional<TRegion> visible);
 // The size GetDeviceCaps reports for the screen (HORZRES, VERTRES, ...).
 void SetScreenSize(LONG width, LONG height);
 

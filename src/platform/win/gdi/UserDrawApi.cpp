@@ -14,21 +14,21 @@ using namespace gdi_p;
 namespace {
 
 // A brush handle, or a system colour index + 1 in its place.
-std::shared_ptr<GdiBrush> ResolveBrush(HBRUSH handle) {
+std::shared_ptr<TGdiBrush> ResolveBrush(HBRUSH handle) {
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
     if (value >= 1 && value <= COLOR_COUNT)
-        handle = GdiStock::Instance().SysColorBrush(static_cast<int>(value - 1));
-    return Lookup<GdiBrush>(handle, GdiKind::gkBrush);
+        handle = TGdiStock::Instance().SysColorBrush(static_cast<int>(value - 1));
+    return Lookup<TGdiBrush>(handle, TGdiKind::gkBrush);
 }
 
-void FillSurfaceRect(DeviceContext& dc, const RECT& rect, const BrushPattern& pattern, BYTE rop3) {
+void FillSurfaceRect(TDeviceContext& dc, const RECT& rect, const TBrushPattern& pattern, BYTE rop3) {
     if (!RectIsEmpty(rect))
         raster::FillArea(dc, rect, pattern, rop3);
 }
 
 // The one-pixel border of `r` as four strips that never overlap, so an
 // inverting operation touches each pixel once.
-void FillFrame(DeviceContext& dc, const RECT& r, const BrushPattern& pattern, BYTE rop3) {
+void FillFrame(TDeviceContext& dc, const RECT& r, const TBrushPattern& pattern, BYTE rop3) {
     if (RectIsEmpty(r))
         return;
     FillSurfaceRect(dc, RECT{r.left, r.top, r.right, r.top + 1}, pattern, rop3);
@@ -44,7 +44,7 @@ template <typename Paint>
 int PaintWithBrush(HDC dcHandle, const RECT* rect, HBRUSH brushHandle, Paint paint) {
     return OnDcRect(
         dcHandle, rect,
-        [&](DeviceContext& dc, const RECT& r) {
+        [&](TDeviceContext& dc, const RECT& r) {
             const auto brush = ResolveBrush(brushHandle);
             if (!brush)
                 return BOOL{0};
@@ -66,8 +66,8 @@ int FrameRect(HDC dcHandle, const RECT* rect, HBRUSH brushHandle) {
 BOOL InvertRect(HDC dcHandle, const RECT* rect) {
     return OnDcRect(
         dcHandle, rect,
-        [](DeviceContext& dc, const RECT& r) {
-            FillSurfaceRect(dc, r, BrushPattern{}, 0x55);
+        [](TDeviceContext& dc, const RECT& r) {
+            FillSurfaceRect(dc, r, TBrushPattern{}, 0x55);
             return BOOL{1};
         });
 }
@@ -75,10 +75,10 @@ BOOL InvertRect(HDC dcHandle, const RECT* rect) {
 BOOL DrawFocusRect(HDC dcHandle, const RECT* rect) {
     return OnDcRect(
         dcHandle, rect,
-        [](DeviceContext& dc, const RECT& r) {
+        [](TDeviceContext& dc, const RECT& r) {
             // Every other pixel of a one-pixel border is inverted (XOR with a
             // white-and-black checker), so drawing it twice removes it.
-            BrushPattern checker;
+            TBrushPattern checker;
             checker.width = 2;
             checker.height = 2;
             const DWORD white = ColorToPixel(dc.Surface(), RGB(255, 255, 255)) & 0x00FFFFFFu;

@@ -27,7 +27,7 @@ LRESULT NonClientHitTest(HWND hwnd, POINT p) {
     RECT window{};
     RECT client{};
     bool hasRgn = false;
-    Region rgn;
+    TRegion rgn;
     {
         auto lock = Wm().Lock();
         TWnd* w = Wm().FindLive(hwnd);

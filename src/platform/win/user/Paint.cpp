@@ -18,9 +18,9 @@ namespace win {
 
 namespace {
 
-Region Offset(Region r, LONG dx, LONG dy) {
+TRegion Offset(TRegion r, LONG dx, LONG dy) {
     if (!r.Offset(dx, dy))
-        return Region();
+        return TRegion();
     return r;
 }
 
@@ -52,7 +52,7 @@ bool PaintPendingLocked(const TWnd& w) {
 
 // --- update regions
 
-void InvalidateRegionLocked(TWnd& w, const Region& area, unsigned flags) {
+void InvalidateRegionLocked(TWnd& w, const TRegion& area, unsigned flags) {
     TWindowManager& wm = Wm();
     if (!wm.IsVisibleOnScreen(w) || w.Dead)
         return;
@@ -61,9 +61,9 @@ void InvalidateRegionLocked(TWnd& w, const Region& area, unsigned flags) {
         wm.LockedInvalidated = true;
         return;
     }
-    const Region clipped = area.Intersected(VisibleClientRectLocked(w));
+    const TRegion clipped = area.Intersected(VisibleClientRectLocked(w));
     if (!clipped.IsEmpty() || (flags & (kInvalidateFrame | kInvalidateInternal))) {
-        w.Update = Region::Combine(w.Update, clipped, RGN_OR);
+        w.Update = TRegion::Combine(w.Update, clipped, RGN_OR);
         if (flags & kInvalidateErase)
             w.EraseNeeded = true;
         if (flags & kInvalidateFrame)
@@ -82,23 +82,23 @@ void InvalidateRegionLocked(TWnd& w, const Region& area, unsigned flags) {
         TWnd* c = wm.FindLive(child);
         if (!c || !(c->Style & WS_VISIBLE))
             continue;
-        Region childArea = Offset(clipped, -c->Client.left, -c->Client.top);
+        TRegion childArea = Offset(clipped, -c->Client.left, -c->Client.top);
         InvalidateRegionLocked(*c, childArea, flags & ~(kInvalidateFrame | kInvalidateInternal));
     }
 }
 
 void InvalidateAreaLocked(TWnd& w, const RECT& area, unsigned flags) {
-    InvalidateRegionLocked(w, Region(RectNormalized(area)), flags);
+    InvalidateRegionLocked(w, TRegion(RectNormalized(area)), flags);
 }
 
 void InvalidateWholeLocked(TWnd& w, unsigned flags) {
-    InvalidateRegionLocked(w, Region(ClientArea(w)), flags);
+    InvalidateRegionLocked(w, TRegion(ClientArea(w)), flags);
 }
 
 namespace {
 
-void ValidateRegionLocked(TWnd& w, const Region& area, bool children) {
-    w.Update = Region::Combine(w.Update, area, RGN_DIFF);
+void ValidateRegionLocked(TWnd& w, const TRegion& area, bool children) {
+    w.Update = TRegion::Combine(w.Update, area, RGN_DIFF);
     if (w.Update.IsEmpty())
         w.EraseNeeded = false;
     if (!children)
@@ -127,10 +127,10 @@ bool PaintsLocked(const TWnd& top) {
     return !((top.ExStyle & WS_EX_LAYERED) && top.LayeredImageSet);
 }
 
-Region RegionOfHandle(HRGN region, bool& ok) {
-    auto object = GdiHandleTable::Instance().LookupAs<GdiRegion>(region, GdiKind::gkRegion);
+TRegion RegionOfHandle(HRGN region, bool& ok) {
+    auto object = TGdiHandleTable::Instance().LookupAs<TGdiRegion>(region, TGdiKind::gkRegion);
     ok = object != nullptr;
-    return object ? object->Get() : Region();
+    return object ? object->Get() : TRegion();
 }
 
 } // namespace
@@ -150,9 +150,9 @@ HWND PaintPendingWindowLocked(DWORD threadId, HWND filter) {
 namespace {
 
 // What RedrawWindow and its relatives do to the update regions (lock held).
-bool ApplyRedrawLocked(TWnd& w, const Region* area, UINT flags) {
-    const Region whole(ClientArea(w));
-    const Region& target = area ? *area : whole;
+bool ApplyRedrawLocked(TWnd& w, const TRegion* area, UINT flags) {
+    const TRegion whole(ClientArea(w));
+    const TRegion& target = area ? *area : whole;
     if (flags & RDW_INVALIDATE) {
         unsigned f = 0;
         f |= (flags & RDW_ERASE) ? kInvalidateErase : 0;
@@ -181,7 +181,7 @@ bool ApplyRedrawLocked(TWnd& w, const Region* area, UINT flags) {
 void EraseNow(HWND hwnd) {
     bool frame = false;
     bool erase = false;
-    Region update;
+    TRegion update;
     {
         auto lock = Wm().Lock();
         TWnd* w = Wm().FindLive(hwnd);
@@ -242,7 +242,7 @@ BOOL ValidateRgn(HWND hwnd, HRGN region) {
 }
 
 BOOL RedrawWindow(HWND hwnd, const RECT* updateRect, HRGN updateRegion, UINT flags) {
-    std::optional<Region> area;
+    std::optional<TRegion> area;
     if (updateRegion) {
         bool ok = false;
         area = RegionOfHandle(updateRegion, ok);
@@ -251,7 +251,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* updateRect, HRGN updateRegion, UINT fla
             return 0;
         }
     } else if (updateRect) {
-        area = Region(RectNormalized(*updateRect));
+        area = TRegion(RectNormalized(*updateRect));
     }
     std::vector<HWND> roots;
     {
@@ -304,7 +304,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 }
 
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
-    Region update;
+    TRegion update;
     {
         auto lock = Wm().Lock();
         TWnd* w = Wm().FindLive(hwnd);
@@ -314,7 +314,7 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
         }
         update = w->Update;
     }
-    auto object = GdiHandleTable::Instance().LookupAs<GdiRegion>(region, GdiKind::gkRegion);
+    auto object = TGdiHandleTable::Instance().LookupAs<TGdiRegion>(region, TGdiKind::gkRegion);
     if (!object) {
         SetUserError(ERROR_INVALID_PARAMETER);
         return ERROR;
@@ -347,7 +347,7 @@ BOOL UpdateWindow(HWND hwnd) {
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     if (!paint)
         return nullptr;
-    Region update;
+    TRegion update;
     bool frame = false;
     bool erase = false;
     bool unhandled = false;
@@ -363,7 +363,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
         erase = w->EraseNeeded;
         unhandled = w->EraseUnhandled;
         w->EraseUnhandled = false;
-        w->Update = Region();
+        w->Update = TRegion();
         w->FramePaintNeeded = false;
         w->EraseNeeded = false;
         w->InternalPaint = false;
@@ -405,7 +405,7 @@ HDC GetWindowDC(HWND hwnd) {
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     if (!hwnd)
         return ScreenDc();
-    std::optional<Region> clipRegion;
+    std::optional<TRegion> clipRegion;
     if (clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
         bool ok = false;
         clipRegion = RegionOfHandle(clip, ok);
@@ -423,15 +423,15 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     }
     if (hwnd == wm.Desktop())
         return ScreenDcLocked();
-    std::optional<Region> intersect;
+    std::optional<TRegion> intersect;
     if (clipRegion && (flags & DCX_INTERSECTRGN))
         intersect = *clipRegion;
     if (flags & DCX_INTERSECTUPDATE)
-        intersect = intersect ? Region::Combine(*intersect, w->Update, RGN_AND) : w->Update;
-    const Region* exclude = clipRegion && (flags & DCX_EXCLUDERGN) ? &*clipRegion : nullptr;
+        intersect = intersect ? TRegion::Combine(*intersect, w->Update, RGN_AND) : w->Update;
+    const TRegion* exclude = clipRegion && (flags & DCX_EXCLUDERGN) ? &*clipRegion : nullptr;
     HDC dc = CreateWindowDcLocked(*w, flags, intersect ? &*intersect : nullptr, exclude);
     if (dc && (flags & DCX_VALIDATE) && (flags & DCX_INTERSECTUPDATE))
-        w->Update = Region();
+        w->Update = TRegion();
     return dc;
 }
 

@@ -15,7 +15,7 @@ constexpr unsigned kInvalidateInternal = 16;
 
 // Adds an area (client coordinates) to the update region of a window and,
 // as RedrawWindow does, of its children (lock held).
-void InvalidateRegionLocked(TWnd& w, const Region& area, unsigned flags);
+void InvalidateRegionLocked(TWnd& w, const TRegion& area, unsigned flags);
 void InvalidateAreaLocked(TWnd& w, const RECT& area, unsigned flags);
 void InvalidateWholeLocked(TWnd& w, unsigned flags);
 

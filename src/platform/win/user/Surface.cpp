@@ -9,22 +9,22 @@ namespace win {
 
 namespace {
 
-Region Shifted(Region r, LONG dx, LONG dy) {
+TRegion Shifted(TRegion r, LONG dx, LONG dy) {
     if (!r.Offset(dx, dy))
-        return Region();
+        return TRegion();
     return r;
 }
 
 // The area a window covers, in the coordinates of its top-level surface.
-Region ShapeInSurfaceLocked(const TWnd& w, POINT surfaceOrigin) {
+TRegion ShapeInSurfaceLocked(const TWnd& w, POINT surfaceOrigin) {
     const RECT r = RectOffset(Wm().ScreenWindowRect(w), -surfaceOrigin.x, -surfaceOrigin.y);
-    Region shape(r);
+    TRegion shape(r);
     if (w.HasWindowRgn)
-        shape = Region::Combine(shape, Shifted(w.WindowRgn, r.left, r.top), RGN_AND);
+        shape = TRegion::Combine(shape, Shifted(w.WindowRgn, r.left, r.top), RGN_AND);
     return shape;
 }
 
-Region SubtractSiblingsAboveLocked(Region visible, const TWnd& w, POINT origin) {
+TRegion SubtractSiblingsAboveLocked(TRegion visible, const TWnd& w, POINT origin) {
     TWnd* parent = Wm().Find(w.Parent);
     if (!parent)
         return visible;
@@ -32,36 +32,36 @@ Region SubtractSiblingsAboveLocked(Region visible, const TWnd& w, POINT origin) 
         if (sibling == w.Handle)
             break;
         if (TWnd* s = Wm().FindLive(sibling); s && (s->Style & WS_VISIBLE))
-            visible = Region::Combine(visible, ShapeInSurfaceLocked(*s, origin), RGN_DIFF);
+            visible = TRegion::Combine(visible, ShapeInSurfaceLocked(*s, origin), RGN_DIFF);
     }
     return visible;
 }
 
-Region VisibleRegionLocked(TWnd& w, TWnd& top, DWORD flags, const RECT& area) {
+TRegion VisibleRegionLocked(TWnd& w, TWnd& top, DWORD flags, const RECT& area) {
     TWindowManager& wm = Wm();
     const RECT topRect = wm.ScreenWindowRect(top);
     const POINT origin{topRect.left, topRect.top};
     if (!wm.IsVisibleOnScreen(w) || (w.Style & WS_MINIMIZE))
-        return Region();
+        return TRegion();
     const HWND locked = wm.LockedWindow;
     if (locked && !(flags & DCX_LOCKWINDOWUPDATE) &&
         (w.Handle == locked || wm.IsDescendant(locked, w.Handle)))
-        return Region();
+        return TRegion();
     RECT vis = RectOffset(area, -origin.x, -origin.y);
     for (TWnd* p = wm.Find(w.Parent); p && p->Handle != wm.Desktop(); p = wm.Find(p->Parent))
         vis = RectIntersection(vis, RectOffset(wm.ScreenClientRect(*p), -origin.x, -origin.y));
     vis = RectIntersection(vis, {0, 0, top.Pixels->Width, top.Pixels->Height});
-    Region visible(RectNormalized(vis));
+    TRegion visible(RectNormalized(vis));
     for (TWnd* p = &w; p; p = p == &top ? nullptr : wm.Find(p->Parent))
         if (p->HasWindowRgn)
-            visible = Region::Combine(visible, ShapeInSurfaceLocked(*p, origin), RGN_AND);
+            visible = TRegion::Combine(visible, ShapeInSurfaceLocked(*p, origin), RGN_AND);
     const bool useStyle = (flags & DCX_USESTYLE) != 0;
     const bool clipChildren = (flags & DCX_CLIPCHILDREN) || (useStyle && (w.Style & WS_CLIPCHILDREN));
     const bool clipSiblings = (flags & DCX_CLIPSIBLINGS) || (useStyle && (w.Style & WS_CLIPSIBLINGS));
     if (clipChildren)
         for (HWND child : w.Children)
             if (TWnd* c = wm.FindLive(child); c && (c->Style & WS_VISIBLE))
-                visible = Region::Combine(visible, ShapeInSurfaceLocked(*c, origin), RGN_DIFF);
+                visible = TRegion::Combine(visible, ShapeInSurfaceLocked(*c, origin), RGN_DIFF);
     if (&w != &top && clipSiblings)
         visible = SubtractSiblingsAboveLocked(visible, w, origin);
     // Ancestors that clip their siblings keep those siblings out as well.
@@ -98,7 +98,7 @@ void ResizeSurfaceLocked(TWnd& w) {
     w.Pixels = std::move(pixels);
 }
 
-HDC CreateWindowDcLocked(TWnd& w, DWORD flags, const Region* intersect, const Region* exclude) {
+HDC CreateWindowDcLocked(TWnd& w, DWORD flags, const TRegion* intersect, const TRegion* exclude) {
     TWindowManager& wm = Wm();
     TWnd* top = wm.FindLive(wm.RootOf(w.Handle));
     if (!top || top->Handle == wm.MessageRoot() || top->Parent != wm.Desktop())
@@ -110,11 +110,11 @@ HDC CreateWindowDcLocked(TWnd& w, DWORD flags, const Region* intersect, const Re
     const RECT topRect = wm.ScreenWindowRect(*top);
     const RECT area = (flags & DCX_WINDOW) ? wm.ScreenWindowRect(w) : wm.ScreenClientRect(w);
     const POINT origin{area.left - topRect.left, area.top - topRect.top};
-    Region visible = VisibleRegionLocked(w, *top, flags, area);
+    TRegion visible = VisibleRegionLocked(w, *top, flags, area);
     if (intersect)
-        visible = Region::Combine(visible, Shifted(*intersect, origin.x, origin.y), RGN_AND);
+        visible = TRegion::Combine(visible, Shifted(*intersect, origin.x, origin.y), RGN_AND);
     if (exclude)
-        visible = Region::Combine(visible, Shifted(*exclude, origin.x, origin.y), RGN_DIFF);
+        visible = TRegion::Combine(visible, Shifted(*exclude, origin.x, origin.y), RGN_DIFF);
     TSurfacePixels& px = *top->Pixels;
     HDC dc = CreateSurfaceDC(reinterpret_cast<std::uint8_t*>(px.Bits.data()),
                              static_cast<std::ptrdiff_t>(px.Width) * 4, px.Width, px.Height);
@@ -147,7 +147,7 @@ bool ReleaseWindowDcLocked(HDC dc) {
 HDC ScreenDcLocked() {
     HDC dc = CreateSurfaceDC(reinterpret_cast<std::uint8_t*>(&gScreenPixel), 4, 1, 1);
     if (dc) {
-        SetSurfaceDCVisibleRegion(dc, Region());
+        SetSurfaceDCVisibleRegion(dc, TRegion());
         Wm().Dcs.push_back({dc, nullptr, nullptr, {}});
     }
     return dc;

@@ -11,7 +11,7 @@ namespace win {
 // visible region: the ancestors' client areas, window regions, and the
 // children and siblings its clipping flags (or styles, with DCX_USESTYLE)
 // exclude. `intersect` and `exclude` are in the DC's own coordinates.
-HDC CreateWindowDcLocked(TWnd& w, DWORD flags, const Region* intersect, const Region* exclude);
+HDC CreateWindowDcLocked(TWnd& w, DWORD flags, const TRegion* intersect, const TRegion* exclude);
 
 // Deletes a window DC and shows what was drawn through it; false for a DC
 // that is not a window DC.

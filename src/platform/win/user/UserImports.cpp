@@ -2,8 +2,8 @@
 
 namespace win {
 
-void RegisterUserImports(ImportTable& table) {
-    static ImportSlotBase* const slots[] = {&imports::InvalidateRect};
+void RegisterUserImports(TImportTable& table) {
+    static TImportSlotBase* const slots[] = {&imports::InvalidateRect};
     table.Add(slots);
 }
 

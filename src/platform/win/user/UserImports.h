@@ -11,7 +11,7 @@
 
 namespace win::imports {
 
-inline constinit ImportSlot<decltype(win::InvalidateRect)> InvalidateRect{"user32.dll", "InvalidateRect",
-                                                                          &win::InvalidateRect};
+inline constinit TImportSlot<decltype(win::InvalidateRect)> InvalidateRect{"user32.dll", "InvalidateRect",
+                                                                           &win::InvalidateRect};
 
 } // namespace win::imports

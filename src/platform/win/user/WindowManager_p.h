@@ -91,13 +91,13 @@ struct TWnd {
     bool RestoreToMaximized = false;
 
     // Painting.
-    Region Update; // in client coordinates
+    TRegion Update; // in client coordinates
     bool EraseNeeded = false;
     bool EraseUnhandled = false; // erased early, but WM_ERASEBKGND left it to the window
     bool FramePaintNeeded = false;
     bool InternalPaint = false;
     bool HasWindowRgn = false;
-    Region WindowRgn; // in window coordinates
+    TRegion WindowRgn; // in window coordinates
 
     // Layered windows.
     bool LayeredAttributesSet = false;

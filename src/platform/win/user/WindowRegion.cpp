@@ -22,9 +22,9 @@ void ShapeSurfaceLocked(TWnd& w) {
 } // namespace
 
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
-    std::optional<Region> shape;
+    std::optional<TRegion> shape;
     if (region) {
-        auto object = GdiHandleTable::Instance().LookupAs<GdiRegion>(region, GdiKind::gkRegion);
+        auto object = TGdiHandleTable::Instance().LookupAs<TGdiRegion>(region, TGdiKind::gkRegion);
         if (!object) {
             SetUserError(ERROR_INVALID_PARAMETER);
             return 0;
@@ -44,7 +44,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
             if (TWnd* parent = wm.Find(w->Parent))
                 InvalidateAreaLocked(*parent, w->Window, kInvalidateAllChildren | kInvalidateErase);
         w->HasWindowRgn = shape.has_value();
-        w->WindowRgn = shape ? *shape : Region();
+        w->WindowRgn = shape ? *shape : TRegion();
         ShapeSurfaceLocked(*w);
     }
     // The system owns the region from now on.
@@ -57,7 +57,7 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
 }
 
 int GetWindowRgn(HWND hwnd, HRGN region) {
-    Region shape;
+    TRegion shape;
     {
         auto lock = Wm().Lock();
         TWnd* w = Wm().FindLive(hwnd);
@@ -65,7 +65,7 @@ int GetWindowRgn(HWND hwnd, HRGN region) {
             return ERROR;
         shape = w->WindowRgn;
     }
-    auto object = GdiHandleTable::Instance().LookupAs<GdiRegion>(region, GdiKind::gkRegion);
+    auto object = TGdiHandleTable::Instance().LookupAs<TGdiRegion>(region, TGdiKind::gkRegion);
     if (!object)
         return ERROR;
     object->Set(shape);

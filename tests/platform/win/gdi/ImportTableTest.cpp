@@ -17,8 +17,8 @@ BOOL CountingBitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int s
 
 } // namespace
 
-TEST(ImportTable, EntriesArePatchedByNameAndRestored) {
-    ImportTable& table = ImportTable::Program();
+TEST(TImportTable, EntriesArePatchedByNameAndRestored) {
+    TImportTable& table = TImportTable::Program();
     ASSERT_NE(table.Find("GDI32.DLL", "BitBlt"), nullptr);
     // The loader's rule: neither DLL nor function names depend on case.
     EXPECT_EQ(table.Find("gdi32.dll", "bitblt"), table.Find("GDI32.DLL", "BitBlt"));

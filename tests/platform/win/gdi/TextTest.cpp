@@ -33,12 +33,12 @@ bool SamePixels(const Canvas& a, const Canvas& b) {
 } // namespace
 
 TEST(FontMatching, UiFacesMapToOneFontAndSymbolToItsOwn) {
-    using win::text::FontLibrary;
+    using win::text::TFontLibrary;
     auto resolve = [](const char16_t* face) {
         LOGFONTW lf{};
         for (int i = 0; face[i]; ++i)
             lf.lfFaceName[i] = face[i];
-        auto source = FontLibrary::Instance().Resolve(lf);
+        auto source = TFontLibrary::Instance().Resolve(lf);
         return source ? source->file->path : std::string();
     };
     const std::string ui = resolve(u"Segoe UI");

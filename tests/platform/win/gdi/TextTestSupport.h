@@ -20,11 +20,11 @@ class PinnedFonts {
 public:
     PinnedFonts() : PinnedFonts(UI_TEST_FONT, SYMBOL_TEST_FONT) {}
     PinnedFonts(const std::string& ui, const std::string& symbol) {
-        win::text::FontLibrary::Instance().Pin({ui, symbol});
+        win::text::TFontLibrary::Instance().Pin({ui, symbol});
     }
     PinnedFonts(const PinnedFonts&) = delete;
     PinnedFonts& operator=(const PinnedFonts&) = delete;
-    ~PinnedFonts() { win::text::FontLibrary::Instance().Pin({}); }
+    ~PinnedFonts() { win::text::TFontLibrary::Instance().Pin({}); }
 };
 
 struct FontRequest {

@@ -1,5 +1,5 @@
 // Exports of user32 for formatted text: DrawTextW and DrawTextExW. The
-// layout rules live in DrawTextLayout; here the lines are placed in the
+// layout rules live in TDrawTextLayout; here the lines are placed in the
 // rectangle (less the margins of DRAWTEXTPARAMS), measured or drawn, and the
 // results reported: the text height (for a single line centred or at the
 // bottom, the offset from the rectangle's top to the text's bottom), the
@@ -39,7 +39,7 @@ std::size_t LengthOf(LPCWSTR text, int count) {
 
 // One line's text, tab segment by tab segment, from its origin on the
 // baseline.
-void DrawLine(TextPainter& painter, FontFace& font, int extra, std::u16string_view line, POINT origin,
+void DrawLine(TTextPainter& painter, TFontFace& font, int extra, std::u16string_view line, POINT origin,
               LONG tabWidth, COLORREF color) {
     LONG base = 0;
     std::size_t i = 0;
@@ -52,7 +52,7 @@ void DrawLine(TextPainter& painter, FontFace& font, int extra, std::u16string_vi
         std::size_t end = i;
         while (end < line.size() && !(tabWidth > 0 && line[end] == u'\t'))
             ++end;
-        const auto run = WithCharacterExtra(font.Shape(line.substr(i, end - i), ShapeMode::smShaped), extra);
+        const auto run = WithCharacterExtra(font.Shape(line.substr(i, end - i), TShapeMode::smShaped), extra);
         painter.DrawRun(*run, POINT{origin.x + base, origin.y}, color);
         base += run->width;
         i = end;
@@ -77,7 +77,7 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
         return Fail(ERROR_INVALID_PARAMETER, 0);
     if (params)
         params->uiLengthDrawn = 0;
-    TextCall call(dcHandle);
+    TTextCall call(dcHandle);
     if (!call)
         return 0;
     if (length == 0) {
@@ -87,8 +87,8 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
         }
         return 0;
     }
-    DeviceContext& dc = call.Dc();
-    FontFace& font = call.Font();
+    TDeviceContext& dc = call.Dc();
+    TFontFace& font = call.Font();
     const TEXTMETRICW& tm = font.Metrics();
 
     int tabCharacters = DEFAULT_TAB_CHARACTERS;
@@ -107,15 +107,15 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
     const LONG lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
     const int extra = dc.State().textCharacterExtra;
 
-    DrawTextInput input;
+    TDrawTextInput input;
     input.text = std::u16string_view(text, length);
     input.format = format;
     input.width = rect->right - rect->left - leftMargin - rightMargin;
     input.height = rect->bottom - rect->top;
     input.lineHeight = lineHeight;
     input.tabWidth = (format & DT_EXPANDTABS) ? std::max<LONG>(1, tabCharacters * tm.tmAveCharWidth) : 0;
-    DrawTextLayout layout(font, extra);
-    DrawTextLayoutResult laid = layout.Layout(input);
+    TDrawTextLayout layout(font, extra);
+    TDrawTextLayoutResult laid = layout.Layout(input);
     const LONG height = static_cast<LONG>(laid.lines.size()) * lineHeight;
     int result = height;
 
@@ -133,11 +133,11 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
         std::optional<RECT> clip;
         if (!(format & DT_NOCLIP))
             clip = dc.LogicalToSurface(*rect);
-        TextPainter painter(dc, font, clip);
-        const DcState& state = dc.State();
+        TTextPainter painter(dc, font, clip);
+        const TDcState& state = dc.State();
         const bool prefixOnly = (format & DT_PREFIXONLY) != 0;
         for (std::size_t i = 0; i < laid.lines.size(); ++i) {
-            const LaidLine& line = laid.lines[i];
+            const TLaidLine& line = laid.lines[i];
             const LONG x = rect->left + leftMargin + line.x;
             const LONG y = top + static_cast<LONG>(i) * lineHeight;
             const POINT origin = dc.LogicalToSurface(x, y + tm.tmAscent);

@@ -22,7 +22,7 @@ bool IsHighSurrogate(char16_t c) {
 
 // The text as shown: prefixes removed. rawOf[i] is the caller's index of
 // shown unit i.
-struct Shown {
+struct TShown {
     std::u16string text;
     std::vector<std::size_t> rawOf;
     std::vector<char> prefixed;
@@ -36,8 +36,8 @@ struct Shown {
     }
 };
 
-Shown RemovePrefixes(std::u16string_view raw, bool prefixes) {
-    Shown shown;
+TShown RemovePrefixes(std::u16string_view raw, bool prefixes) {
+    TShown shown;
     shown.rawLength = raw.size();
     shown.text.reserve(raw.size());
     shown.rawOf.reserve(raw.size());
@@ -58,7 +58,7 @@ Shown RemovePrefixes(std::u16string_view raw, bool prefixes) {
 }
 
 // A line being laid out: a range of the shown text, and what it shows.
-struct LineDraft {
+struct TLineDraft {
     std::size_t start = 0;
     std::size_t end = 0;
     std::u16string text;
@@ -66,16 +66,16 @@ struct LineDraft {
 };
 
 // A replacement of shown units [from, to) by the dots.
-struct Cut {
+struct TCut {
     std::size_t from;
     std::size_t to;
 };
 
-enum class Ellipsis { eNone, eEnd, ePath };
+enum class TEllipsis { eNone, eEnd, ePath };
 
 } // namespace
 
-std::vector<LONG> DrawTextLayout::Carets(std::u16string_view line, LONG tabWidth) {
+std::vector<LONG> TDrawTextLayout::Carets(std::u16string_view line, LONG tabWidth) {
     std::vector<LONG> carets(line.size(), 0);
     LONG base = 0;
     std::size_t i = 0;
@@ -89,7 +89,7 @@ std::vector<LONG> DrawTextLayout::Carets(std::u16string_view line, LONG tabWidth
         while (end < line.size() && !(tabWidth > 0 && line[end] == u'\t'))
             ++end;
         const auto run =
-            WithCharacterExtra(FFont.Shape(line.substr(i, end - i), ShapeMode::smShaped), FExtra);
+            WithCharacterExtra(FFont.Shape(line.substr(i, end - i), TShapeMode::smShaped), FExtra);
         for (std::size_t k = 0; k < run->carets.size(); ++k)
             carets[i + k] = base + run->carets[k];
         base += run->width;
@@ -98,8 +98,8 @@ std::vector<LONG> DrawTextLayout::Carets(std::u16string_view line, LONG tabWidth
     return carets;
 }
 
-std::size_t DrawTextLayout::FitFrom(std::u16string_view text, std::size_t at, std::size_t end, LONG width,
-                                    LONG tabWidth) {
+std::size_t TDrawTextLayout::FitFrom(std::u16string_view text, std::size_t at, std::size_t end, LONG width,
+                                     LONG tabWidth) {
     // Measures a window that grows until the text overflows inside it, so
     // that a long paragraph costs no more than the lines laid out.
     std::size_t window = std::min<std::size_t>(end - at, 256);
@@ -114,24 +114,24 @@ std::size_t DrawTextLayout::FitFrom(std::u16string_view text, std::size_t at, st
     }
 }
 
-LONG DrawTextLayout::Width(std::u16string_view line, LONG tabWidth) {
+LONG TDrawTextLayout::Width(std::u16string_view line, LONG tabWidth) {
     const auto carets = Carets(line, tabWidth);
     return carets.empty() ? 0 : carets.back();
 }
 
-DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
+TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
     const UINT format = in.format;
     const bool singleLine = (format & DT_SINGLELINE) != 0;
     const bool wrap = !singleLine && (format & DT_WORDBREAK) != 0;
     const bool charBreak = (format & DT_EDITCONTROL) != 0;
-    const Ellipsis lineEllipsis = (format & DT_PATH_ELLIPSIS)                       ? Ellipsis::ePath
-                                  : (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) ? Ellipsis::eEnd
-                                                                                    : Ellipsis::eNone;
-    const Ellipsis lastLineEllipsis = (format & DT_END_ELLIPSIS)    ? Ellipsis::eEnd
-                                      : (format & DT_PATH_ELLIPSIS) ? Ellipsis::ePath
-                                                                    : Ellipsis::eNone;
+    const TEllipsis lineEllipsis = (format & DT_PATH_ELLIPSIS)                       ? TEllipsis::ePath
+                                   : (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) ? TEllipsis::eEnd
+                                                                                     : TEllipsis::eNone;
+    const TEllipsis lastLineEllipsis = (format & DT_END_ELLIPSIS)    ? TEllipsis::eEnd
+                                       : (format & DT_PATH_ELLIPSIS) ? TEllipsis::ePath
+                                                                     : TEllipsis::eNone;
     const LONG W = in.width;
-    const Shown shown = RemovePrefixes(in.text, (format & DT_NOPREFIX) == 0);
+    const TShown shown = RemovePrefixes(in.text, (format & DT_NOPREFIX) == 0);
     const std::u16string& text = shown.text;
 
     std::size_t maxLines = text.size() + 1;
@@ -143,8 +143,8 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
 
     // Cuts a draft to fit W with the given ellipsis; `rest` marks a line
     // that must show its cut because text follows it.
-    std::vector<Cut> cuts;
-    auto endCut = [&](LineDraft& line, std::size_t keepFrom, bool toEnd) {
+    std::vector<TCut> cuts;
+    auto endCut = [&](TLineDraft& line, std::size_t keepFrom, bool toEnd) {
         // Keep units [0, k) of line.text from `keepFrom` on, then the dots.
         const std::u16string head = line.text.substr(0, keepFrom);
         const std::u16string body = line.text.substr(keepFrom);
@@ -167,12 +167,12 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
             --k;
         const std::size_t at = keepFrom + k;
         const long from = at < line.sourceOf.size() ? line.sourceOf[at] : static_cast<long>(line.end);
-        cuts.push_back(Cut{static_cast<std::size_t>(from), toEnd ? text.size() : line.end});
+        cuts.push_back(TCut{static_cast<std::size_t>(from), toEnd ? text.size() : line.end});
         line.text = line.text.substr(0, at) + std::u16string(ELLIPSIS);
         line.sourceOf.resize(at);
         line.sourceOf.insert(line.sourceOf.end(), ELLIPSIS.size(), -1);
     };
-    auto pathCut = [&](LineDraft& line, bool toEnd) {
+    auto pathCut = [&](TLineDraft& line, bool toEnd) {
         std::size_t sep = line.text.find_last_of(u"\\/");
         if (sep == std::u16string::npos || sep == 0) {
             endCut(line, 0, toEnd);
@@ -199,7 +199,7 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
             --k;
         }
         cuts.push_back(
-            Cut{static_cast<std::size_t>(line.sourceOf[k]), static_cast<std::size_t>(line.sourceOf[sep])});
+            TCut{static_cast<std::size_t>(line.sourceOf[k]), static_cast<std::size_t>(line.sourceOf[sep])});
         std::vector<long> sources(line.sourceOf.begin(), line.sourceOf.begin() + static_cast<long>(k));
         sources.insert(sources.end(), ELLIPSIS.size(), -1);
         sources.insert(sources.end(), line.sourceOf.begin() + static_cast<long>(sep), line.sourceOf.end());
@@ -208,18 +208,18 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
         if (Width(line.text, in.tabWidth) > W) {
             endCut(line, k + ELLIPSIS.size(), toEnd);
         } else if (toEnd && line.end < text.size()) {
-            cuts.push_back(Cut{line.end, text.size()});
+            cuts.push_back(TCut{line.end, text.size()});
         }
     };
-    auto applyEllipsis = [&](LineDraft& line, Ellipsis kind, bool toEnd) {
-        if (kind == Ellipsis::ePath) {
+    auto applyEllipsis = [&](TLineDraft& line, TEllipsis kind, bool toEnd) {
+        if (kind == TEllipsis::ePath) {
             pathCut(line, toEnd);
-        } else if (kind == Ellipsis::eEnd) {
+        } else if (kind == TEllipsis::eEnd) {
             endCut(line, 0, toEnd);
         }
     };
     auto draftOf = [&](std::size_t start, std::size_t end) {
-        LineDraft line{start, end, text.substr(start, end - start), {}};
+        TLineDraft line{start, end, text.substr(start, end - start), {}};
         line.sourceOf.resize(end - start);
         for (std::size_t i = start; i < end; ++i) {
             line.sourceOf[i - start] = static_cast<long>(i);
@@ -227,9 +227,9 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
         return line;
     };
 
-    DrawTextLayoutResult result;
+    TDrawTextLayoutResult result;
     result.processed = shown.rawLength;
-    std::vector<LineDraft> drafts;
+    std::vector<TLineDraft> drafts;
     bool stopped = false;
     bool first = true;
     std::size_t pos = 0;
@@ -278,17 +278,17 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
             }
             const bool moreText = after < paragraphEnd || next < text.size();
             const bool last = drafts.size() + 1 == maxLines && moreText;
-            if (last && lastLineEllipsis != Ellipsis::eNone) {
+            if (last && lastLineEllipsis != TEllipsis::eNone) {
                 // The last line that is laid out takes the rest of its
                 // paragraph and shows that text was left out.
-                LineDraft line = draftOf(at, paragraphEnd);
+                TLineDraft line = draftOf(at, paragraphEnd);
                 applyEllipsis(line, lastLineEllipsis, true);
                 drafts.push_back(std::move(line));
                 stopped = true;
                 break;
             }
-            LineDraft line = draftOf(at, end);
-            const bool overflowing = lineEllipsis != Ellipsis::eNone && Width(line.text, in.tabWidth) > W;
+            TLineDraft line = draftOf(at, end);
+            const bool overflowing = lineEllipsis != TEllipsis::eNone && Width(line.text, in.tabWidth) > W;
             // Wrapped lines too wide hold one long word: the word and path
             // ellipses cut it; the end ellipsis only when it ends the text,
             // and leaves it clipped elsewhere.
@@ -306,8 +306,8 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
         pos = next;
     }
 
-    for (LineDraft& draft : drafts) {
-        LaidLine line;
+    for (TLineDraft& draft : drafts) {
+        TLaidLine line;
         const auto carets = Carets(draft.text, in.tabWidth);
         line.width = carets.empty() ? 0 : carets.back();
         line.x = (format & DT_CENTER) ? (W - line.width) / 2 : (format & DT_RIGHT) ? W - line.width : 0;
@@ -322,9 +322,9 @@ DrawTextLayoutResult DrawTextLayout::Layout(const DrawTextInput& in) {
     }
 
     if (!cuts.empty()) {
-        std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.from < b.from; });
+        std::sort(cuts.begin(), cuts.end(), [](const TCut& a, const TCut& b) { return a.from < b.from; });
         std::size_t from = 0;
-        for (const Cut& cut : cuts) {
+        for (const TCut& cut : cuts) {
             if (cut.from < from)
                 continue;
             result.modified.append(

@@ -29,7 +29,7 @@
 
 namespace win::text {
 
-struct DrawTextInput {
+struct TDrawTextInput {
     std::u16string_view text;
     UINT format = 0;
     LONG width = 0;  // the line width (rectangle less margins)
@@ -38,7 +38,7 @@ struct DrawTextInput {
     LONG tabWidth = 0; // 0: tabs are not expanded
 };
 
-struct LaidLine {
+struct TLaidLine {
     std::u16string text; // what is drawn (prefixes removed, ellipses in)
     LONG x = 0;          // left end, from the layout's left, aligned
     LONG width = 0;
@@ -46,8 +46,8 @@ struct LaidLine {
     std::vector<std::pair<LONG, LONG>> prefixes;
 };
 
-struct DrawTextLayoutResult {
-    std::vector<LaidLine> lines;
+struct TDrawTextLayoutResult {
+    std::vector<TLaidLine> lines;
     LONG widest = 0;
     // The caller's text with the cuts made; empty when nothing was cut.
     std::u16string modified;
@@ -56,20 +56,20 @@ struct DrawTextLayoutResult {
     std::size_t processed = 0;
 };
 
-class DrawTextLayout {
+class TDrawTextLayout {
 public:
-    DrawTextLayout(FontFace& font, int characterExtra) : FFont(font), FExtra(characterExtra) {}
+    TDrawTextLayout(TFontFace& font, int characterExtra) : FFont(font), FExtra(characterExtra) {}
 
-    DrawTextLayoutResult Layout(const DrawTextInput& input);
+    TDrawTextLayoutResult Layout(const TDrawTextInput& input);
 
-    // Carets of one line (see ShapedRun), tabs expanded when tabWidth > 0.
+    // Carets of one line (see TShapedRun), tabs expanded when tabWidth > 0.
     std::vector<LONG> Carets(std::u16string_view line, LONG tabWidth);
     LONG Width(std::u16string_view line, LONG tabWidth);
     // The end of the longest part of text[at, end) that fits `width`.
     std::size_t FitFrom(std::u16string_view text, std::size_t at, std::size_t end, LONG width, LONG tabWidth);
 
 private:
-    FontFace& FFont;
+    TFontFace& FFont;
     int FExtra;
 };
 

@@ -53,7 +53,7 @@ LOGFONTW NormalisedKey(const LOGFONTW& logFont) {
     return key;
 }
 
-struct WindowsMetrics {
+struct TWindowsMetrics {
     LONG ascent;  // font units
     LONG descent; // font units, positive
     LONG lineGap; // font units
@@ -63,8 +63,8 @@ struct WindowsMetrics {
     LONG strikeOutSize;
 };
 
-WindowsMetrics ReadWindowsMetrics(FT_Face face) {
-    WindowsMetrics m{face->ascender, -face->descender, 0, 0, 400, 0, 0};
+TWindowsMetrics ReadWindowsMetrics(FT_Face face) {
+    TWindowsMetrics m{face->ascender, -face->descender, 0, 0, 400, 0, 0};
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
     if (os2 && os2->version != 0xFFFF) {
@@ -109,7 +109,7 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& i) {
 }
 
 // Shares each cluster's advance out among its units and sums them up.
-void FillCarets(ShapedRun& run, const std::vector<LONG>& clusterAdvance,
+void FillCarets(TShapedRun& run, const std::vector<LONG>& clusterAdvance,
                 const std::vector<char>& clusterStart) {
     const std::size_t count = clusterAdvance.size();
     run.carets.assign(count, 0);
@@ -132,8 +132,8 @@ void FillCarets(ShapedRun& run, const std::vector<LONG>& clusterAdvance,
 
 } // namespace
 
-struct FontFace::Impl {
-    FontSource source;
+struct TFontFace::TImpl {
+    TFontSource source;
     FT_Face face = nullptr;
     hb_font_t* hbFont = nullptr;
     hb_buffer_t* buffer = nullptr;
@@ -144,10 +144,10 @@ struct FontFace::Impl {
     FT_Matrix matrix{0x10000, 0, 0, 0x10000};
 };
 
-FontFace::FontFace(std::unique_ptr<Impl> impl) : FImpl(std::move(impl)), FGlyphs(GLYPH_CACHE_BYTES) {}
+TFontFace::TFontFace(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)), FGlyphs(GLYPH_CACHE_BYTES) {}
 
-FontFace::~FontFace() {
-    FontLibrary::Instance().WithLibraryLock([this] {
+TFontFace::~TFontFace() {
+    TFontLibrary::Instance().WithLibraryLock([this] {
         if (FImpl->buffer)
             hb_buffer_destroy(FImpl->buffer);
         if (FImpl->hbFont)
@@ -157,14 +157,14 @@ FontFace::~FontFace() {
     });
 }
 
-std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONTW& logFont) {
+std::shared_ptr<TFontFace> TFontFace::ForLogFont(const LOGFONTW& logFont) {
     static std::mutex lock;
-    static std::unordered_map<std::string, std::shared_ptr<FontFace>> realised;
+    static std::unordered_map<std::string, std::shared_ptr<TFontFace>> realised;
     static std::uint64_t generation = 0;
 
     const LOGFONTW normalised = NormalisedKey(logFont);
     const std::string key(reinterpret_cast<const char*>(&normalised), sizeof normalised);
-    const std::uint64_t current = FontLibrary::Instance().Generation();
+    const std::uint64_t current = TFontLibrary::Instance().Generation();
     {
         std::lock_guard guard(lock);
         if (current != generation) {
@@ -186,28 +186,28 @@ std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONTW& logFont) {
     return face;
 }
 
-std::shared_ptr<FontFace> FontFace::Create(const LOGFONTW& logFont) {
+std::shared_ptr<TFontFace> TFontFace::Create(const LOGFONTW& logFont) {
     const LONG requested = logFont.lfHeight == 0 ? -DEFAULT_FONT_PIXEL_SIZE : logFont.lfHeight;
     if (requested < -MAX_FONT_PIXEL_SIZE || requested > MAX_FONT_PIXEL_SIZE ||
         std::abs(logFont.lfWidth) > MAX_FONT_PIXEL_SIZE)
         return nullptr;
-    auto& library = FontLibrary::Instance();
+    auto& library = TFontLibrary::Instance();
     auto source = library.Resolve(logFont);
     if (!source)
         return nullptr;
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<TImpl>();
     impl->source = std::move(*source);
     impl->face = library.OpenFace(impl->source);
     if (!impl->face)
         return nullptr;
     FT_Face face = impl->face;
-    std::shared_ptr<FontFace> font(new FontFace(std::move(impl)));
+    std::shared_ptr<TFontFace> font(new TFontFace(std::move(impl)));
     font->FLogFont = logFont;
-    Impl& d = *font->FImpl;
+    TImpl& d = *font->FImpl;
 
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
         FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
-    const WindowsMetrics wm = ReadWindowsMetrics(face);
+    const TWindowsMetrics wm = ReadWindowsMetrics(face);
     const LONG upem = face->units_per_EM;
     const LONG cell = wm.ascent + wm.descent;
 
@@ -297,18 +297,18 @@ std::shared_ptr<FontFace> FontFace::Create(const LOGFONTW& logFont) {
     LONG underlineTop =
         static_cast<LONG>(std::lround(-face->underline_position * yScale)) - underlineThickness / 2;
     underlineTop = std::clamp<LONG>(underlineTop, 1, std::max<LONG>(1, descent - underlineThickness));
-    font->FUnderline = TextStroke{underlineTop, underlineThickness};
+    font->FUnderline = TTextStroke{underlineTop, underlineThickness};
     LONG strikeThickness = static_cast<LONG>(std::lround(wm.strikeOutSize * yScale));
     LONG strikeTop = -static_cast<LONG>(std::lround(wm.strikeOutPosition * yScale));
     if (wm.strikeOutSize <= 0 || wm.strikeOutPosition <= 0) {
         strikeThickness = underlineThickness;
         strikeTop = -ascent / 3;
     }
-    font->FStrikeOut = TextStroke{strikeTop, std::max<LONG>(1, strikeThickness)};
+    font->FStrikeOut = TTextStroke{strikeTop, std::max<LONG>(1, strikeThickness)};
     return font;
 }
 
-std::shared_ptr<const ShapedRun> FontFace::Shape(std::u16string_view text, ShapeMode mode) {
+std::shared_ptr<const TShapedRun> TFontFace::Shape(std::u16string_view text, TShapeMode mode) {
     std::lock_guard guard(FLock);
     auto& kept = FShapedRuns[static_cast<int>(mode)];
     const bool keep = text.size() <= SHAPED_RUN_MAX_UNITS;
@@ -316,7 +316,7 @@ std::shared_ptr<const ShapedRun> FontFace::Shape(std::u16string_view text, Shape
         if (auto found = kept.find(std::u16string(text)); found != kept.end())
             return found->second;
     }
-    std::shared_ptr<const ShapedRun> run = ShapeLocked(text, mode);
+    std::shared_ptr<const TShapedRun> run = ShapeLocked(text, mode);
     if (keep) {
         if (kept.size() >= SHAPED_RUNS_KEPT)
             kept.clear();
@@ -325,15 +325,15 @@ std::shared_ptr<const ShapedRun> FontFace::Shape(std::u16string_view text, Shape
     return run;
 }
 
-std::shared_ptr<ShapedRun> FontFace::ShapeLocked(std::u16string_view text, ShapeMode mode) {
+std::shared_ptr<TShapedRun> TFontFace::ShapeLocked(std::u16string_view text, TShapeMode mode) {
     if (text.empty())
-        return std::make_shared<ShapedRun>();
-    if (mode == ShapeMode::smShaped && !FImpl->source.symbol)
+        return std::make_shared<TShapedRun>();
+    if (mode == TShapeMode::smShaped && !FImpl->source.symbol)
         return ShapeWithHarfBuzz(text);
     return ShapeNominal(text, mode);
 }
 
-std::shared_ptr<ShapedRun> FontFace::ShapeWithHarfBuzz(std::u16string_view text) {
+std::shared_ptr<TShapedRun> TFontFace::ShapeWithHarfBuzz(std::u16string_view text) {
     hb_buffer_t* buffer = FImpl->buffer;
     hb_buffer_reset(buffer);
     const int length = static_cast<int>(text.size());
@@ -347,7 +347,7 @@ std::shared_ptr<ShapedRun> FontFace::ShapeWithHarfBuzz(std::u16string_view text)
     unsigned int count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-    auto run = std::make_shared<ShapedRun>();
+    auto run = std::make_shared<TShapedRun>();
     run->glyphs.reserve(count);
     std::vector<LONG> clusterAdvance(text.size(), 0);
     std::vector<char> clusterStart(text.size(), 0);
@@ -364,8 +364,8 @@ std::shared_ptr<ShapedRun> FontFace::ShapeWithHarfBuzz(std::u16string_view text)
         } else {
             if (advance != 0)
                 advance += FImpl->boldExtra;
-            run->glyphs.push_back(ShapedGlyph{infos[i].codepoint, pen + Px26(positions[i].x_offset),
-                                              -Px26(positions[i].y_offset), cluster});
+            run->glyphs.push_back(TShapedGlyph{infos[i].codepoint, pen + Px26(positions[i].x_offset),
+                                               -Px26(positions[i].y_offset), cluster});
         }
         clusterStart[cluster] = 1;
         clusterAdvance[cluster] += advance;
@@ -375,8 +375,8 @@ std::shared_ptr<ShapedRun> FontFace::ShapeWithHarfBuzz(std::u16string_view text)
     return run;
 }
 
-std::shared_ptr<ShapedRun> FontFace::ShapeNominal(std::u16string_view text, ShapeMode mode) {
-    auto run = std::make_shared<ShapedRun>();
+std::shared_ptr<TShapedRun> TFontFace::ShapeNominal(std::u16string_view text, TShapeMode mode) {
+    auto run = std::make_shared<TShapedRun>();
     std::vector<LONG> clusterAdvance(text.size(), 0);
     std::vector<char> clusterStart(text.size(), 0);
     LONG pen = 0;
@@ -384,7 +384,7 @@ std::shared_ptr<ShapedRun> FontFace::ShapeNominal(std::u16string_view text, Shap
         const std::size_t start = i;
         std::uint32_t glyph = 0;
         bool invisible = false;
-        if (mode == ShapeMode::smGlyphIndexes) {
+        if (mode == TShapeMode::smGlyphIndexes) {
             glyph = text[i++];
         } else {
             const char32_t c = NextCodePoint(text, i);
@@ -393,7 +393,7 @@ std::shared_ptr<ShapedRun> FontFace::ShapeNominal(std::u16string_view text, Shap
         }
         const LONG advance = invisible ? 0 : AdvanceLocked(glyph);
         if (!invisible)
-            run->glyphs.push_back(ShapedGlyph{glyph, pen, 0, static_cast<std::uint32_t>(start)});
+            run->glyphs.push_back(TShapedGlyph{glyph, pen, 0, static_cast<std::uint32_t>(start)});
         clusterStart[start] = 1;
         clusterAdvance[start] = advance;
         pen += advance;
@@ -402,7 +402,7 @@ std::shared_ptr<ShapedRun> FontFace::ShapeNominal(std::u16string_view text, Shap
     return run;
 }
 
-std::uint32_t FontFace::CharIndexLocked(char32_t c) const {
+std::uint32_t TFontFace::CharIndexLocked(char32_t c) const {
     FT_Face face = FImpl->face;
     std::uint32_t glyph = FT_Get_Char_Index(face, c);
     // Symbol fonts with a Windows symbol map keep their characters at F0xx.
@@ -411,7 +411,7 @@ std::uint32_t FontFace::CharIndexLocked(char32_t c) const {
     return glyph;
 }
 
-LONG FontFace::AdvanceLocked(std::uint32_t glyph) const {
+LONG TFontFace::AdvanceLocked(std::uint32_t glyph) const {
     FT_Fixed advance = 0;
     if (FT_Get_Advance(FImpl->face, glyph, FImpl->loadFlags, &advance) != 0)
         return 0;
@@ -419,19 +419,19 @@ LONG FontFace::AdvanceLocked(std::uint32_t glyph) const {
     return pixels != 0 ? pixels + FImpl->boldExtra : 0;
 }
 
-std::vector<std::shared_ptr<const GlyphBitmap>> FontFace::Glyphs(const ShapedRun& run) {
-    std::vector<std::shared_ptr<const GlyphBitmap>> out;
+std::vector<std::shared_ptr<const TGlyphBitmap>> TFontFace::Glyphs(const TShapedRun& run) {
+    std::vector<std::shared_ptr<const TGlyphBitmap>> out;
     out.reserve(run.glyphs.size());
     std::lock_guard guard(FLock);
-    for (const ShapedGlyph& g : run.glyphs)
+    for (const TShapedGlyph& g : run.glyphs)
         out.push_back(GlyphLocked(g.index));
     return out;
 }
 
-std::shared_ptr<const GlyphBitmap> FontFace::GlyphLocked(std::uint32_t glyph) {
+std::shared_ptr<const TGlyphBitmap> TFontFace::GlyphLocked(std::uint32_t glyph) {
     if (auto found = FGlyphs.Find(glyph))
         return found;
-    auto bitmap = std::make_shared<GlyphBitmap>();
+    auto bitmap = std::make_shared<TGlyphBitmap>();
     FT_Face face = FImpl->face;
     if (FT_Load_Glyph(face, glyph, FImpl->loadFlags) == 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_GlyphSlot slot = face->glyph;
@@ -461,7 +461,7 @@ std::shared_ptr<const GlyphBitmap> FontFace::GlyphLocked(std::uint32_t glyph) {
     return bitmap;
 }
 
-std::optional<ABC> FontFace::CharAbc(char32_t c) {
+std::optional<ABC> TFontFace::CharAbc(char32_t c) {
     std::lock_guard guard(FLock);
     const std::uint32_t glyph = CharIndexLocked(c);
     const LONG advance = AdvanceLocked(glyph);

@@ -43,63 +43,63 @@ inline constexpr LONG DEFAULT_FONT_PIXEL_SIZE = 12;
 
 // A horizontal stroke relative to the baseline: its top row (downwards
 // positive) and its thickness in pixels.
-struct TextStroke {
+struct TTextStroke {
     LONG top = 0;
     LONG thickness = 1;
 };
 
-class FontFace {
+class TFontFace {
 public:
     // The realised font for a logical font, shared and cached; nullptr when
     // no font can be realised (no usable file, absurd size).
-    static std::shared_ptr<FontFace> ForLogFont(const LOGFONTW& logFont);
+    [[nodiscard]] static std::shared_ptr<TFontFace> ForLogFont(const LOGFONTW& logFont);
 
-    FontFace(const FontFace&) = delete;
-    FontFace& operator=(const FontFace&) = delete;
-    ~FontFace();
+    TFontFace(const TFontFace&) = delete;
+    TFontFace& operator=(const TFontFace&) = delete;
+    ~TFontFace();
 
     const TEXTMETRICW& Metrics() const { return FMetrics; }
     const LOGFONTW& LogFont() const { return FLogFont; }
     bool Antialiased() const { return FAntialiased; }
     bool Underlined() const { return FLogFont.lfUnderline != 0; }
     bool StruckOut() const { return FLogFont.lfStrikeOut != 0; }
-    TextStroke UnderlineStroke() const { return FUnderline; }
-    TextStroke StrikeOutStroke() const { return FStrikeOut; }
+    TTextStroke UnderlineStroke() const { return FUnderline; }
+    TTextStroke StrikeOutStroke() const { return FStrikeOut; }
     // Direction of the baseline in radians, counter-clockwise; 0 when the
     // font is not rotated.
     double Angle() const { return FAngle; }
     bool Rotated() const { return FAngle != 0.0; }
 
     // Shapes one line of text (no line breaks are interpreted).
-    std::shared_ptr<const ShapedRun> Shape(std::u16string_view text, ShapeMode mode);
+    std::shared_ptr<const TShapedRun> Shape(std::u16string_view text, TShapeMode mode);
     // The rendered glyphs of a run, in the run's glyph order.
-    std::vector<std::shared_ptr<const GlyphBitmap>> Glyphs(const ShapedRun& run);
+    std::vector<std::shared_ptr<const TGlyphBitmap>> Glyphs(const TShapedRun& run);
     // A, B and C widths of a character; nullopt when the font cannot load it.
     std::optional<ABC> CharAbc(char32_t c);
 
 private:
-    struct Impl;
-    explicit FontFace(std::unique_ptr<Impl> impl);
-    static std::shared_ptr<FontFace> Create(const LOGFONTW& logFont);
+    struct TImpl;
+    explicit TFontFace(std::unique_ptr<TImpl> impl);
+    [[nodiscard]] static std::shared_ptr<TFontFace> Create(const LOGFONTW& logFont);
 
-    std::shared_ptr<ShapedRun> ShapeLocked(std::u16string_view text, ShapeMode mode);
-    std::shared_ptr<ShapedRun> ShapeWithHarfBuzz(std::u16string_view text);
-    std::shared_ptr<ShapedRun> ShapeNominal(std::u16string_view text, ShapeMode mode);
-    std::shared_ptr<const GlyphBitmap> GlyphLocked(std::uint32_t glyph);
+    std::shared_ptr<TShapedRun> ShapeLocked(std::u16string_view text, TShapeMode mode);
+    std::shared_ptr<TShapedRun> ShapeWithHarfBuzz(std::u16string_view text);
+    std::shared_ptr<TShapedRun> ShapeNominal(std::u16string_view text, TShapeMode mode);
+    std::shared_ptr<const TGlyphBitmap> GlyphLocked(std::uint32_t glyph);
     std::uint32_t CharIndexLocked(char32_t c) const;
     LONG AdvanceLocked(std::uint32_t glyph) const;
 
-    std::unique_ptr<Impl> FImpl;
+    std::unique_ptr<TImpl> FImpl;
     LOGFONTW FLogFont{};
     TEXTMETRICW FMetrics{};
-    TextStroke FUnderline;
-    TextStroke FStrikeOut;
+    TTextStroke FUnderline;
+    TTextStroke FStrikeOut;
     bool FAntialiased = true;
     double FAngle = 0.0;
 
     std::mutex FLock;
-    GlyphCache FGlyphs;
-    std::unordered_map<std::u16string, std::shared_ptr<const ShapedRun>> FShapedRuns[3];
+    TGlyphCache FGlyphs;
+    std::unordered_map<std::u16string, std::shared_ptr<const TShapedRun>> FShapedRuns[3];
 };
 
 } // namespace win::text

@@ -61,34 +61,34 @@ std::string Utf8Of(const std::u16string& s) {
 // A fontconfig configuration of our own, so that releasing it at exit
 // leaves the process-wide one (which the desktop toolkit uses) alone.
 FcConfig* Config() {
-    struct Holder {
+    struct THolder {
         FcConfig* config = FcInitLoadConfigAndFonts();
-        Holder() = default;
-        Holder(const Holder&) = delete;
-        Holder& operator=(const Holder&) = delete;
-        ~Holder() {
+        THolder() = default;
+        THolder(const THolder&) = delete;
+        THolder& operator=(const THolder&) = delete;
+        ~THolder() {
             if (config)
                 FcConfigDestroy(config);
         }
     };
-    static Holder holder;
+    static THolder holder;
     return holder.config;
 }
 
 } // namespace
 
-FontLibrary& FontLibrary::Instance() {
+TFontLibrary& TFontLibrary::Instance() {
     // Never destroyed: realised fonts may still close their faces at exit.
-    static FontLibrary* library = new FontLibrary();
+    static TFontLibrary* library = new TFontLibrary();
     return *library;
 }
 
-FontLibrary::FontLibrary() {
+TFontLibrary::TFontLibrary() {
     if (FT_Init_FreeType(&FLibrary) != 0)
         FLibrary = nullptr;
 }
 
-FaceKind FontLibrary::ClassifyFace(const std::u16string& faceName, BYTE charSet) {
+TFaceKind TFontLibrary::ClassifyFace(const std::u16string& faceName, BYTE charSet) {
     static const std::u16string uiFaces[] = {u"",
                                              u"segoe ui",
                                              u"default",
@@ -102,18 +102,18 @@ FaceKind FontLibrary::ClassifyFace(const std::u16string& faceName, BYTE charSet)
                                                u"terminal", u"lucida console", u"consolas"};
     const std::u16string name = Lowered(faceName);
     if (name == u"symbol" || (charSet == SYMBOL_CHARSET && name.empty()))
-        return FaceKind::fkSymbol;
+        return TFaceKind::fkSymbol;
     if (std::find(std::begin(uiFaces), std::end(uiFaces), name) != std::end(uiFaces))
-        return FaceKind::fkUi;
+        return TFaceKind::fkUi;
     if (std::find(std::begin(monoFaces), std::end(monoFaces), name) != std::end(monoFaces))
-        return FaceKind::fkMono;
-    return FaceKind::fkNamed;
+        return TFaceKind::fkMono;
+    return TFaceKind::fkNamed;
 }
 
-std::optional<FontSource> FontLibrary::Resolve(const LOGFONTW& logFont) {
+std::optional<TFontSource> TFontLibrary::Resolve(const LOGFONTW& logFont) {
     const std::u16string face = FaceNameOf(logFont);
-    const FaceKind kind = ClassifyFace(face, logFont.lfCharSet);
-    const bool symbol = kind == FaceKind::fkSymbol;
+    const TFaceKind kind = ClassifyFace(face, logFont.lfCharSet);
+    const bool symbol = kind == TFaceKind::fkSymbol;
     const LONG weight = logFont.lfWeight == 0 ? FW_NORMAL : std::clamp<LONG>(logFont.lfWeight, 1, 1000);
     const bool italic = logFont.lfItalic != 0;
 
@@ -123,28 +123,28 @@ std::optional<FontSource> FontLibrary::Resolve(const LOGFONTW& logFont) {
         return FromPath(pinned, 0, symbol);
     std::string family;
     switch (kind) {
-    case FaceKind::fkUi:
+    case TFaceKind::fkUi:
         family = UI_FONT_FAMILY;
         break;
-    case FaceKind::fkMono:
+    case TFaceKind::fkMono:
         family = "monospace";
         break;
-    case FaceKind::fkSymbol:
+    case TFaceKind::fkSymbol:
         family = "Symbol";
         break;
-    case FaceKind::fkNamed:
+    case TFaceKind::fkNamed:
         family = Utf8Of(face);
         break;
     }
     if (auto source = MatchFamily(family, weight, italic, symbol))
         return source;
     // A face that cannot be loaded falls back to the UI family.
-    return symbol || kind == FaceKind::fkUi ? std::nullopt
-                                            : MatchFamily(UI_FONT_FAMILY, weight, italic, false);
+    return symbol || kind == TFaceKind::fkUi ? std::nullopt
+                                             : MatchFamily(UI_FONT_FAMILY, weight, italic, false);
 }
 
-std::optional<FontSource> FontLibrary::MatchFamily(const std::string& family, LONG weight, bool italic,
-                                                   bool symbol) {
+std::optional<TFontSource> TFontLibrary::MatchFamily(const std::string& family, LONG weight, bool italic,
+                                                     bool symbol) {
     const auto key = std::make_tuple(family, weight, italic);
     auto found = FMatches.find(key);
     if (found == FMatches.end()) {
@@ -179,14 +179,14 @@ std::optional<FontSource> FontLibrary::MatchFamily(const std::string& family, LO
     return FromPath(found->second.first, found->second.second, symbol);
 }
 
-std::optional<FontSource> FontLibrary::FromPath(const std::string& path, int index, bool symbol) {
+std::optional<TFontSource> TFontLibrary::FromPath(const std::string& path, int index, bool symbol) {
     auto file = LoadFile(path);
     if (!file)
         return std::nullopt;
-    return FontSource{std::move(file), index, symbol};
+    return TFontSource{std::move(file), index, symbol};
 }
 
-std::shared_ptr<const FontFileData> FontLibrary::LoadFile(const std::string& path) {
+std::shared_ptr<const TFontFileData> TFontLibrary::LoadFile(const std::string& path) {
     if (auto found = FFiles.find(path); found != FFiles.end())
         return found->second;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -195,7 +195,7 @@ std::shared_ptr<const FontFileData> FontLibrary::LoadFile(const std::string& pat
     const std::streamoff size = in.tellg();
     if (size <= 0 || size > MAX_FONT_FILE_BYTES)
         return nullptr;
-    auto data = std::make_shared<FontFileData>();
+    auto data = std::make_shared<TFontFileData>();
     data->path = path;
     data->bytes.resize(static_cast<size_t>(size));
     in.seekg(0);
@@ -205,18 +205,18 @@ std::shared_ptr<const FontFileData> FontLibrary::LoadFile(const std::string& pat
     return data;
 }
 
-void FontLibrary::Pin(PinnedFontFiles files) {
+void TFontLibrary::Pin(TPinnedFontFiles files) {
     std::lock_guard lock(FLock);
     FPinned = std::move(files);
     ++FGeneration;
 }
 
-std::uint64_t FontLibrary::Generation() const {
+std::uint64_t TFontLibrary::Generation() const {
     std::lock_guard lock(FLock);
     return FGeneration;
 }
 
-FT_FaceRec_* FontLibrary::OpenFace(const FontSource& source) {
+FT_FaceRec_* TFontLibrary::OpenFace(const TFontSource& source) {
     std::lock_guard lock(FLibraryLock);
     if (!FLibrary || !source.file)
         return nullptr;

@@ -31,45 +31,45 @@ namespace win::text {
 // The family every UI face name maps to.
 inline constexpr const char* UI_FONT_FAMILY = "Lato";
 
-struct FontFileData {
+struct TFontFileData {
     std::string path;
     std::vector<unsigned char> bytes;
 };
 
 // What a logical font resolves to.
-struct FontSource {
-    std::shared_ptr<const FontFileData> file;
+struct TFontSource {
+    std::shared_ptr<const TFontFileData> file;
     int index = 0;
     bool symbol = false;
 };
 
 // Font files used instead of fontconfig's answers; an empty path leaves
 // that kind of face to fontconfig.
-struct PinnedFontFiles {
+struct TPinnedFontFiles {
     std::string ui;     // every face that is not the Symbol face
     std::string symbol; // the Symbol face
 };
 
-enum class FaceKind : std::uint8_t { fkUi, fkMono, fkSymbol, fkNamed };
+enum class TFaceKind : std::uint8_t { fkUi, fkMono, fkSymbol, fkNamed };
 
-class FontLibrary {
+class TFontLibrary {
 public:
-    static FontLibrary& Instance();
+    static TFontLibrary& Instance();
 
-    FontLibrary(const FontLibrary&) = delete;
-    FontLibrary& operator=(const FontLibrary&) = delete;
+    TFontLibrary(const TFontLibrary&) = delete;
+    TFontLibrary& operator=(const TFontLibrary&) = delete;
 
     // The file for a logical font; nullopt when no usable font file exists.
-    std::optional<FontSource> Resolve(const LOGFONTW& logFont);
+    [[nodiscard]] std::optional<TFontSource> Resolve(const LOGFONTW& logFont);
 
     // Pins (or, with empty paths, unpins) font files; bumps the generation so
     // that realised fonts made before are dropped.
-    void Pin(PinnedFontFiles files);
+    void Pin(TPinnedFontFiles files);
     std::uint64_t Generation() const;
 
     // FreeType faces over a source's bytes; opening and closing are
     // serialised on the library, as FreeType requires.
-    FT_FaceRec_* OpenFace(const FontSource& source);
+    FT_FaceRec_* OpenFace(const TFontSource& source);
     // Runs `close` (which releases FreeType objects) under the library lock.
     template <typename F>
     void WithLibraryLock(F&& close) {
@@ -77,19 +77,20 @@ public:
         close();
     }
 
-    static FaceKind ClassifyFace(const std::u16string& faceName, BYTE charSet);
+    static TFaceKind ClassifyFace(const std::u16string& faceName, BYTE charSet);
 
 private:
-    FontLibrary();
+    TFontLibrary();
 
-    std::shared_ptr<const FontFileData> LoadFile(const std::string& path);
-    std::optional<FontSource> MatchFamily(const std::string& family, LONG weight, bool italic, bool symbol);
-    std::optional<FontSource> FromPath(const std::string& path, int index, bool symbol);
+    [[nodiscard]] std::shared_ptr<const TFontFileData> LoadFile(const std::string& path);
+    [[nodiscard]] std::optional<TFontSource> MatchFamily(const std::string& family, LONG weight, bool italic,
+                                                         bool symbol);
+    [[nodiscard]] std::optional<TFontSource> FromPath(const std::string& path, int index, bool symbol);
 
     mutable std::mutex FLock; // pins, caches and fontconfig
-    PinnedFontFiles FPinned;
+    TPinnedFontFiles FPinned;
     std::uint64_t FGeneration = 1;
-    std::map<std::string, std::shared_ptr<const FontFileData>> FFiles;
+    std::map<std::string, std::shared_ptr<const TFontFileData>> FFiles;
     std::map<std::tuple<std::string, LONG, bool>, std::pair<std::string, int>> FMatches;
 
     std::mutex FLibraryLock;

@@ -18,28 +18,28 @@ namespace win::text {
 // 8-bit coverage (0 = untouched, 255 = fully covered), top row first.
 // (left, top) is the bitmap's top-left corner relative to the glyph origin on
 // the baseline, y growing downwards.
-struct GlyphBitmap {
+struct TGlyphBitmap {
     LONG left = 0;
     LONG top = 0;
     LONG width = 0;
     LONG height = 0;
     std::vector<std::uint8_t> coverage;
 
-    std::size_t Bytes() const { return coverage.size() + sizeof(GlyphBitmap); }
+    std::size_t Bytes() const { return coverage.size() + sizeof(TGlyphBitmap); }
 };
 
-class GlyphCache {
+class TGlyphCache {
 public:
-    explicit GlyphCache(std::size_t budgetBytes) : FBudget(budgetBytes) {}
+    explicit TGlyphCache(std::size_t budgetBytes) : FBudget(budgetBytes) {}
 
-    std::shared_ptr<const GlyphBitmap> Find(std::uint32_t glyph) const {
+    std::shared_ptr<const TGlyphBitmap> Find(std::uint32_t glyph) const {
         auto found = FGlyphs.find(glyph);
         return found == FGlyphs.end() ? nullptr : found->second;
     }
 
     // Keeps the glyph unless it alone would take more than half the budget;
     // a full cache starts over.
-    void Add(std::uint32_t glyph, std::shared_ptr<const GlyphBitmap> bitmap) {
+    void Add(std::uint32_t glyph, std::shared_ptr<const TGlyphBitmap> bitmap) {
         const std::size_t bytes = bitmap->Bytes();
         if (bytes > FBudget / 2)
             return;
@@ -56,7 +56,7 @@ public:
 private:
     std::size_t FBudget;
     std::size_t FBytes = 0;
-    std::unordered_map<std::uint32_t, std::shared_ptr<const GlyphBitmap>> FGlyphs;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const TGlyphBitmap>> FGlyphs;
 };
 
 } // namespace win::text

@@ -13,15 +13,15 @@
 
 namespace win::text {
 
-struct ShapedGlyph {
+struct TShapedGlyph {
     std::uint32_t index = 0; // glyph index in the font
     LONG x = 0;              // origin along the baseline
     LONG y = 0;              // offset from the baseline, downwards
     std::uint32_t cluster = 0;
 };
 
-struct ShapedRun {
-    std::vector<ShapedGlyph> glyphs;
+struct TShapedRun {
+    std::vector<TShapedGlyph> glyphs;
     std::vector<LONG> carets; // carets[i]: extent of units 0..i
     LONG width = 0;
 
@@ -31,6 +31,6 @@ struct ShapedRun {
 
 // How text becomes glyphs: shaped (kerning and ligatures), one glyph per
 // character from the character map, or units that already are glyph indexes.
-enum class ShapeMode : std::uint8_t { smShaped, smNominal, smGlyphIndexes };
+enum class TShapeMode : std::uint8_t { smShaped, smNominal, smGlyphIndexes };
 
 } // namespace win::text

@@ -24,12 +24,12 @@ bool ValidText(LPCWSTR text, LONGLONG count) {
     return count >= 0 && count <= LONGLONG{MAX_TEXT_UNITS} && (count == 0 || text != nullptr);
 }
 
-std::shared_ptr<const ShapedRun> ShapeForDc(TextCall& call, LPCWSTR text, UINT count, UINT options,
-                                            const INT* dx) {
+std::shared_ptr<const TShapedRun> ShapeForDc(TTextCall& call, LPCWSTR text, UINT count, UINT options,
+                                             const INT* dx) {
     const std::u16string_view view(text ? text : u"", count);
-    const ShapeMode mode = (options & ETO_GLYPH_INDEX) ? ShapeMode::smGlyphIndexes
-                           : dx                        ? ShapeMode::smNominal
-                                                       : ShapeMode::smShaped;
+    const TShapeMode mode = (options & ETO_GLYPH_INDEX) ? TShapeMode::smGlyphIndexes
+                            : dx                        ? TShapeMode::smNominal
+                                                        : TShapeMode::smShaped;
     auto run = call.Font().Shape(view, mode);
     if (dx)
         return WithAdvances(*run, dx, (options & ETO_PDY) != 0);
@@ -37,7 +37,7 @@ std::shared_ptr<const ShapedRun> ShapeForDc(TextCall& call, LPCWSTR text, UINT c
 }
 
 // A logical point moved `along` the baseline and `across` it (downwards).
-POINT Offset(POINT p, const FontFace& font, LONG along, LONG across) {
+POINT Offset(POINT p, const TFontFace& font, LONG along, LONG across) {
     if (!font.Rotated())
         return POINT{p.x + along, p.y + across};
     const double c = std::cos(font.Angle());
@@ -51,7 +51,7 @@ POINT Offset(POINT p, const FontFace& font, LONG along, LONG across) {
 BOOL GetTextMetricsW(HDC dcHandle, TEXTMETRICW* metrics) {
     if (!metrics)
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    TextCall call(dcHandle);
+    TTextCall call(dcHandle);
     if (!call)
         return 0;
     *metrics = call.Font().Metrics();
@@ -61,7 +61,7 @@ BOOL GetTextMetricsW(HDC dcHandle, TEXTMETRICW* metrics) {
 BOOL GetTextExtentPoint32W(HDC dcHandle, LPCWSTR text, int count, SIZE* size) {
     if (!size || !ValidText(text, count))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    TextCall call(dcHandle);
+    TTextCall call(dcHandle);
     if (!call)
         return 0;
     const auto run = ShapeForDc(call, text, static_cast<UINT>(count), 0, nullptr);
@@ -73,7 +73,7 @@ BOOL GetTextExtentExPointW(HDC dcHandle, LPCWSTR text, int count, int maxExtent,
                            SIZE* size) {
     if (!ValidText(text, count))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    TextCall call(dcHandle);
+    TTextCall call(dcHandle);
     if (!call)
         return 0;
     const auto run = ShapeForDc(call, text, static_cast<UINT>(count), 0, nullptr);
@@ -93,7 +93,7 @@ BOOL GetTextExtentExPointW(HDC dcHandle, LPCWSTR text, int count, int maxExtent,
 BOOL GetCharABCWidthsW(HDC dcHandle, UINT first, UINT last, ABC* widths) {
     if (!widths || last < first || last > 0x10FFFF)
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    TextCall call(dcHandle);
+    TTextCall call(dcHandle);
     if (!call)
         return 0;
     for (UINT c = first; c <= last; ++c)
@@ -105,12 +105,12 @@ BOOL ExtTextOutW(HDC dcHandle, int x, int y, UINT options, const RECT* rect, LPC
                  const INT* dx) {
     if (!ValidText(text, count))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    TextCall call(dcHandle);
+    TTextCall call(dcHandle);
     if (!call)
         return 0;
-    DeviceContext& dc = call.Dc();
-    FontFace& font = call.Font();
-    DcState& state = dc.State();
+    TDeviceContext& dc = call.Dc();
+    TFontFace& font = call.Font();
+    TDcState& state = dc.State();
     const TEXTMETRICW& tm = font.Metrics();
     const auto run = ShapeForDc(call, text, count, options, dx);
 
@@ -129,7 +129,7 @@ BOOL ExtTextOutW(HDC dcHandle, int x, int y, UINT options, const RECT* rect, LPC
     std::optional<RECT> clip;
     if ((options & ETO_CLIPPED) && rect)
         clip = dc.LogicalToSurface(*rect);
-    TextPainter painter(dc, font, clip);
+    TTextPainter painter(dc, font, clip);
     if ((options & ETO_OPAQUE) && rect)
         painter.Fill(dc.LogicalToSurface(*rect), state.bkColor);
     if (state.bkMode == OPAQUE && !font.Rotated() && run->width > 0) {

@@ -25,18 +25,18 @@ inline COLORREF ColorOfRgb(DWORD v) {
 
 } // namespace
 
-TextPainter::TextPainter(DeviceContext& dc, FontFace& font, std::optional<RECT> clip)
+TTextPainter::TTextPainter(TDeviceContext& dc, TFontFace& font, std::optional<RECT> clip)
     : FDc(dc), FFont(font),
       FVisible(clip ? dc.TotalClip().Intersected(RectNormalized(*clip)) : dc.TotalClip()) {}
 
-void TextPainter::Fill(const RECT& surfaceRect, COLORREF color) {
-    const DibView& dib = FDc.Surface();
+void TTextPainter::Fill(const RECT& surfaceRect, COLORREF color) {
+    const TDibView& dib = FDc.Surface();
     const DWORD pixel = FDc.PixelOf(color & 0xFFFFFF);
     for (const RECT& r : FVisible.ClipRects(RectNormalized(surfaceRect)))
         dib.ops->SolidRect(dib, r, 0, pixel);
 }
 
-void TextPainter::DrawRun(const ShapedRun& run, POINT origin, COLORREF color) {
+void TTextPainter::DrawRun(const TShapedRun& run, POINT origin, COLORREF color) {
     if (run.glyphs.empty() || FVisible.IsEmpty())
         return;
     const RECT& box = FVisible.Box();
@@ -50,9 +50,9 @@ void TextPainter::DrawRun(const ShapedRun& run, POINT origin, COLORREF color) {
     const DWORD pixel = FDc.PixelOf(color & 0xFFFFFF);
 
     std::vector<POINT> origins;
-    ShapedRun visible;
+    TShapedRun visible;
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-        const ShapedGlyph& g = run.glyphs[i];
+        const TShapedGlyph& g = run.glyphs[i];
         POINT at{origin.x + g.x, origin.y + g.y};
         if (rotated) {
             // Along the baseline by x, across it (downwards) by y.
@@ -67,13 +67,13 @@ void TextPainter::DrawRun(const ShapedRun& run, POINT origin, COLORREF color) {
     }
     const auto bitmaps = FFont.Glyphs(visible);
     for (std::size_t i = 0; i < bitmaps.size(); ++i) {
-        const GlyphBitmap& glyph = *bitmaps[i];
+        const TGlyphBitmap& glyph = *bitmaps[i];
         if (glyph.width > 0 && glyph.height > 0)
             BlendGlyph(glyph, origins[i].x + glyph.left, origins[i].y + glyph.top, color, pixel);
     }
 }
 
-void TextPainter::BlendGlyph(const GlyphBitmap& glyph, LONG left, LONG top, COLORREF color, DWORD pixel) {
+void TTextPainter::BlendGlyph(const TGlyphBitmap& glyph, LONG left, LONG top, COLORREF color, DWORD pixel) {
     const RECT area{left, top, left + glyph.width, top + glyph.height};
     if (FVisible.Rects().size() == 1) {
         const RECT part = RectIntersection(area, FVisible.Rects().front());
@@ -85,9 +85,9 @@ void TextPainter::BlendGlyph(const GlyphBitmap& glyph, LONG left, LONG top, COLO
         BlendRect(glyph, left, top, part, color, pixel);
 }
 
-void TextPainter::BlendRect(const GlyphBitmap& glyph, LONG left, LONG top, const RECT& part, COLORREF color,
-                            DWORD pixel) {
-    const DibView& dib = FDc.Surface();
+void TTextPainter::BlendRect(const TGlyphBitmap& glyph, LONG left, LONG top, const RECT& part, COLORREF color,
+                             DWORD pixel) {
+    const TDibView& dib = FDc.Surface();
     const LONG count = part.right - part.left;
     const DWORD rgb = RgbOf(color & 0xFFFFFF);
     std::vector<DWORD> row;
@@ -122,7 +122,7 @@ void TextPainter::BlendRect(const GlyphBitmap& glyph, LONG left, LONG top, const
     }
 }
 
-void TextPainter::DrawStroke(POINT origin, LONG from, LONG to, TextStroke stroke, COLORREF color) {
+void TTextPainter::DrawStroke(POINT origin, LONG from, LONG to, TTextStroke stroke, COLORREF color) {
     if (FFont.Rotated() || to <= from) {
         // FIXME: strokes of rotated text are not drawn.
         return;
@@ -132,7 +132,7 @@ void TextPainter::DrawStroke(POINT origin, LONG from, LONG to, TextStroke stroke
         color);
 }
 
-void TextPainter::DrawDecorations(POINT origin, LONG width, COLORREF color) {
+void TTextPainter::DrawDecorations(POINT origin, LONG width, COLORREF color) {
     if (FFont.Underlined())
         DrawStroke(origin, 0, width, FFont.UnderlineStroke(), color);
     if (FFont.StruckOut())

@@ -15,29 +15,29 @@
 
 namespace win::text {
 
-class TextPainter {
+class TTextPainter {
 public:
-    TextPainter(DeviceContext& dc, FontFace& font, std::optional<RECT> clip);
+    TTextPainter(TDeviceContext& dc, TFontFace& font, std::optional<RECT> clip);
 
     // A box in a plain colour (backgrounds).
     void Fill(const RECT& surfaceRect, COLORREF color);
     // The glyphs of a run whose origin (on the baseline) is at `origin`;
     // a rotated font turns the run around it.
-    void DrawRun(const ShapedRun& run, POINT origin, COLORREF color);
+    void DrawRun(const TShapedRun& run, POINT origin, COLORREF color);
     // A stroke from `from` to `to` along the baseline of a run at `origin`
     // (unrotated fonts only).
-    void DrawStroke(POINT origin, LONG from, LONG to, TextStroke stroke, COLORREF color);
+    void DrawStroke(POINT origin, LONG from, LONG to, TTextStroke stroke, COLORREF color);
     // The font's underline and strike-out (when it has them) under a run.
     void DrawDecorations(POINT origin, LONG width, COLORREF color);
 
 private:
-    void BlendGlyph(const GlyphBitmap& glyph, LONG left, LONG top, COLORREF color, DWORD pixel);
-    void BlendRect(const GlyphBitmap& glyph, LONG left, LONG top, const RECT& part, COLORREF color,
+    void BlendGlyph(const TGlyphBitmap& glyph, LONG left, LONG top, COLORREF color, DWORD pixel);
+    void BlendRect(const TGlyphBitmap& glyph, LONG left, LONG top, const RECT& part, COLORREF color,
                    DWORD pixel);
 
-    DeviceContext& FDc;
-    FontFace& FFont;
-    Region FVisible;
+    TDeviceContext& FDc;
+    TFontFace& FFont;
+    TRegion FVisible;
 };
 
 } // namespace win::text

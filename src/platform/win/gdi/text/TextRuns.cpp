@@ -2,16 +2,16 @@
 
 namespace win::text {
 
-std::shared_ptr<FontFace> FontOf(const DeviceContext& dc) {
+std::shared_ptr<TFontFace> FontOf(const TDeviceContext& dc) {
     const auto& font = dc.State().font;
-    return font ? FontFace::ForLogFont(font->LogFont()) : nullptr;
+    return font ? TFontFace::ForLogFont(font->LogFont()) : nullptr;
 }
 
-std::shared_ptr<const ShapedRun> WithCharacterExtra(std::shared_ptr<const ShapedRun> run, int extra) {
+std::shared_ptr<const TShapedRun> WithCharacterExtra(std::shared_ptr<const TShapedRun> run, int extra) {
     if (extra == 0 || run->carets.empty())
         return run;
-    auto spaced = std::make_shared<ShapedRun>(*run);
-    for (ShapedGlyph& g : spaced->glyphs)
+    auto spaced = std::make_shared<TShapedRun>(*run);
+    for (TShapedGlyph& g : spaced->glyphs)
         g.x += extra * static_cast<LONG>(g.cluster);
     for (std::size_t i = 0; i < spaced->carets.size(); ++i)
         spaced->carets[i] += extra * static_cast<LONG>(i + 1);
@@ -19,8 +19,8 @@ std::shared_ptr<const ShapedRun> WithCharacterExtra(std::shared_ptr<const Shaped
     return spaced;
 }
 
-std::shared_ptr<const ShapedRun> WithAdvances(const ShapedRun& run, const INT* dx, bool pairs) {
-    auto placed = std::make_shared<ShapedRun>(run);
+std::shared_ptr<const TShapedRun> WithAdvances(const TShapedRun& run, const INT* dx, bool pairs) {
+    auto placed = std::make_shared<TShapedRun>(run);
     const std::size_t count = placed->carets.size();
     std::vector<LONG> startX(count + 1, 0);
     std::vector<LONG> startY(count + 1, 0);
@@ -32,7 +32,7 @@ std::shared_ptr<const ShapedRun> WithAdvances(const ShapedRun& run, const INT* d
         startY[i + 1] = startY[i] - (pairs ? dx[at + 1] : 0);
         placed->carets[i] = startX[i + 1];
     }
-    for (ShapedGlyph& g : placed->glyphs) {
+    for (TShapedGlyph& g : placed->glyphs) {
         g.x = startX[g.cluster];
         g.y = startY[g.cluster];
     }

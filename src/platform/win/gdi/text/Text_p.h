@@ -14,20 +14,20 @@ namespace win::text {
 inline constexpr UINT MAX_TEXT_UNITS = 1u << 26;
 
 // The realised font selected into the DC; nullptr when it cannot be realised.
-std::shared_ptr<FontFace> FontOf(const DeviceContext& dc);
+std::shared_ptr<TFontFace> FontOf(const TDeviceContext& dc);
 
 // The run with `extra` pixels after every unit (SetTextCharacterExtra).
-std::shared_ptr<const ShapedRun> WithCharacterExtra(std::shared_ptr<const ShapedRun> run, int extra);
+std::shared_ptr<const TShapedRun> WithCharacterExtra(std::shared_ptr<const TShapedRun> run, int extra);
 
 // The run with each unit advancing by the caller's value: dx[i] for unit i,
 // or dx[2 * i] with `pairs` (ETO_PDY, which also moves the glyphs by the
 // y values).
-std::shared_ptr<const ShapedRun> WithAdvances(const ShapedRun& run, const INT* dx, bool pairs);
+std::shared_ptr<const TShapedRun> WithAdvances(const TShapedRun& run, const INT* dx, bool pairs);
 
 // The locked DC and its realised font for one call.
-class TextCall {
+class TTextCall {
 public:
-    explicit TextCall(HDC handle) : FDc(handle) {
+    explicit TTextCall(HDC handle) : FDc(handle) {
         if (FDc) {
             FFont = FontOf(*FDc);
             if (!FFont)
@@ -35,12 +35,12 @@ public:
         }
     }
     explicit operator bool() const { return FFont != nullptr; }
-    DeviceContext& Dc() const { return *FDc; }
-    FontFace& Font() const { return *FFont; }
+    TDeviceContext& Dc() const { return *FDc; }
+    TFontFace& Font() const { return *FFont; }
 
 private:
-    gdi_p::DcLock FDc;
-    std::shared_ptr<FontFace> FFont;
+    gdi_p::TDcLock FDc;
+    std::shared_ptr<TFontFace> FFont;
 };
 
 } // namespace win::text
