@@ -1,3 +1,4 @@
+#include "platform/win/user/Cursor_p.h"
 #include "platform/win/user/Focus_p.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/Input_p.h"

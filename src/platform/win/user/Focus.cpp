@@ -5,6 +5,7 @@
 #include "platform/win/user/Message_p.h"
 #include "platform/win/user/UserErrors.h"
 #include "platform/win/user/Window.h"
+#include "platform/win/user/WindowLock_p.h"
 #include "platform/win/user/WindowPos.h"
 
 namespace win {
@@ -170,12 +171,9 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd) {
         HWND root = nullptr;
         {
-            auto lock = Wm().Lock();
-            TWnd* w = Wm().FindLive(hwnd);
-            if (!w) {
-                SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+            TWindowLock w(hwnd);
+            if (!w)
                 return nullptr;
-            }
             if (Wm().Focus == hwnd)
                 return hwnd;
             root = Wm().RootOf(hwnd);
@@ -218,10 +216,8 @@ HWND SetActiveWindow(HWND hwnd) {
     {
         auto lock = Wm().Lock();
         old = Wm().Active;
-        if (hwnd && !Wm().FindLive(hwnd)) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        if (hwnd && !FindLiveOrFail(hwnd))
             return nullptr;
-        }
         if (hwnd)
             hwnd = Wm().RootOf(hwnd);
     }
@@ -241,10 +237,8 @@ HWND GetActiveWindow() {
 BOOL SetForegroundWindow(HWND hwnd) {
     {
         auto lock = Wm().Lock();
-        if (!Wm().FindLive(hwnd)) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        if (!FindLiveOrFail(hwnd))
             return 0;
-        }
         if (ForegroundLockedLocked())
             return 0;
         hwnd = Wm().RootOf(hwnd);
@@ -269,12 +263,9 @@ BOOL AttachThreadInput(DWORD /*attachFrom*/, DWORD /*attachTo*/, BOOL /*attach*/
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
     bool wasDisabled = false;
     {
-        auto lock = Wm().Lock();
-        TWnd* w = Wm().FindLive(hwnd);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWindowLock w(hwnd);
+        if (!w)
             return 0;
-        }
         wasDisabled = (w->Style & WS_DISABLED) != 0;
         if (enable)
             w->Style &= ~WS_DISABLED;

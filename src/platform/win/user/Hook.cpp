@@ -1,3 +1,4 @@
+#include "platform/win/user/Hook_p.h"
 #include "platform/win/user/Message.h"
 #include "platform/win/user/Message_p.h"
 #include "platform/win/user/UserErrors.h"

@@ -10,6 +10,7 @@
 #include "platform/win/user/SystemInfo.h"
 #include "platform/win/user/UserErrors.h"
 #include "platform/win/user/Window.h"
+#include "platform/win/user/WindowLock_p.h"
 #include "platform/win/user/WindowPos.h"
 
 #include <algorithm>
@@ -592,10 +593,8 @@ HWND SetCapture(HWND hwnd) {
     HWND old = nullptr;
     {
         auto lock = Wm().Lock();
-        if (!Wm().FindLive(hwnd)) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        if (!FindLiveOrFail(hwnd))
             return nullptr;
-        }
         old = Wm().Capture;
         Wm().Capture = hwnd;
     }
@@ -636,10 +635,8 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
         track->dwHoverTime = t.HoverTime;
         return 1;
     }
-    if (!wm.FindLive(track->hwndTrack)) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!FindLiveOrFail(track->hwndTrack))
         return 0;
-    }
     const DWORD kinds = track->dwFlags & (TME_HOVER | TME_LEAVE);
     if (track->dwFlags & TME_CANCEL) {
         if (t.Hwnd == track->hwndTrack) {
@@ -849,76 +846,6 @@ bool TranslateKeyLocked(const MSG& key, MSG& charMsg) {
     charMsg = {
         key.hwnd, key.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, ch, key.lParam, key.time, key.pt, 0};
     return true;
-}
-
-// --- cursors
-
-namespace {
-
-struct TSystemCursor {
-    WORD Id;
-    display::TCursorShape Shape;
-};
-
-// System cursors are static records; their addresses are the handles.
-constexpr TSystemCursor kSystemCursors[] = {
-    {IDC_ARROW, display::csArrow},
-    {IDC_IBEAM, display::csIBeam},
-    {IDC_WAIT, display::csWait},
-    {IDC_CROSS, display::csCross},
-    {IDC_UPARROW, display::csUpArrow},
-    {IDC_SIZE, display::csSizeAll},
-    {IDC_ICON, display::csArrow},
-    {IDC_SIZENWSE, display::csSizeNWSE},
-    {IDC_SIZENESW, display::csSizeNESW},
-    {IDC_SIZEWE, display::csSizeWE},
-    {IDC_SIZENS, display::csSizeNS},
-    {IDC_SIZEALL, display::csSizeAll},
-    {IDC_NO, display::csNo},
-    {IDC_HAND, display::csHand},
-    {IDC_APPSTARTING, display::csAppStarting},
-    {IDC_HELP, display::csHelp},
-};
-
-const TSystemCursor* SystemCursorOf(HCURSOR cursor) {
-    for (const TSystemCursor& c : kSystemCursors)
-        if (reinterpret_cast<HCURSOR>(const_cast<TSystemCursor*>(&c)) == cursor)
-            return &c;
-    return nullptr;
-}
-
-} // namespace
-
-HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
-    if (!instance && IsAtomArg(name)) {
-        for (const TSystemCursor& c : kSystemCursors)
-            if (c.Id == AtomOf(name))
-                return reinterpret_cast<HCURSOR>(const_cast<TSystemCursor*>(&c));
-    }
-    SetUserError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-}
-
-HCURSOR SetCursor(HCURSOR cursor) {
-    TWindowManager& wm = Wm();
-    auto lock = wm.Lock();
-    const HCURSOR old = wm.CursorHandle;
-    wm.CursorHandle = cursor;
-    if (!cursor)
-        wm.Backend().SetCursor(display::csNone);
-    else if (const TSystemCursor* c = SystemCursorOf(cursor))
-        wm.Backend().SetCursor(c->Shape);
-    return old;
-}
-
-HCURSOR GetCursor() {
-    auto lock = Wm().Lock();
-    return Wm().CursorHandle;
-}
-
-// Handle of a system cursor for the default window procedure.
-HCURSOR SystemCursor(WORD id) {
-    return LoadCursorW(nullptr, MAKEINTATOM(id));
 }
 
 } // namespace win

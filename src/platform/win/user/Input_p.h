@@ -26,9 +26,6 @@ ULONGLONG NextHoverDueLocked(const TMessageQueue& q);
 // The WM_CHAR (or WM_SYSCHAR) a key-down message produces; false for none (lock held).
 bool TranslateKeyLocked(const MSG& key, MSG& charMsg);
 
-// The handle of a system cursor (IDC_ARROW and the like).
-HCURSOR SystemCursor(WORD id);
-
 struct THitTest {
     HWND Hwnd = nullptr;
     LRESULT Hit = HTNOWHERE;

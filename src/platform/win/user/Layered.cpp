@@ -5,6 +5,7 @@
 #include "platform/win/user/Message_p.h"
 #include "platform/win/user/Paint_p.h"
 #include "platform/win/user/UserErrors.h"
+#include "platform/win/user/WindowLock_p.h"
 #include "platform/win/user/WindowPos.h"
 #include "platform/win/user/WindowPos_p.h"
 
@@ -15,11 +16,9 @@ namespace win {
 namespace {
 
 bool LayeredWindowLocked(HWND hwnd, TWnd*& w) {
-    w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    w = FindLiveOrFail(hwnd);
+    if (!w)
         return false;
-    }
     if (!(w->ExStyle & WS_EX_LAYERED) || !Wm().IsTopLevel(*w)) {
         SetUserError(ERROR_INVALID_PARAMETER);
         return false;

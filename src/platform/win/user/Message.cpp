@@ -2,12 +2,16 @@
 
 #include "platform/win/kernel/LastError.h"
 #include "platform/win/kernel/Time.h"
+#include "platform/win/user/Hook_p.h"
 #include "platform/win/user/Input_p.h"
 #include "platform/win/user/Message_p.h"
 #include "platform/win/user/Paint_p.h"
+#include "platform/win/user/Timer_p.h"
 #include "platform/win/user/UserErrors.h"
 #include "platform/win/user/Window.h"
 #include "platform/win/user/WindowDirectory_p.h"
+#include "platform/win/user/WindowLock_p.h"
+#include "platform/win/user/WindowPos_p.h"
 
 #include <algorithm>
 #include <chrono>
@@ -139,7 +143,10 @@ bool ValidFilterWindow(HWND filter) {
     if (!filter || filter == reinterpret_cast<HWND>(-1))
         return true;
     TWnd* w = Wm().FindLive(filter);
-    return w && w->ThreadId == CurrentThreadId();
+    if (w && w->ThreadId == CurrentThreadId())
+        return true;
+    SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
 }
 
 } // namespace
@@ -224,11 +231,9 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SendMessageW(top, msg, wParam, lParam);
         return 1;
     }
-    TWnd* w = wm.Find(hwnd);
-    if (!w || w->Dead) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWnd* w = FindLiveOrFail(hwnd);
+    if (!w)
         return 0;
-    }
     const DWORD owner = w->ThreadId;
     if (owner == 0 || owner == CurrentThreadId()) {
         lock.unlock();
@@ -273,11 +278,9 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 PostToWindowLocked(top, msg, wParam, lParam);
         return 1;
     }
-    TWnd* w = wm.FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWnd* w = FindLiveOrFail(hwnd);
+    if (!w)
         return 0;
-    }
     if (w->ThreadId == 0)
         return 1; // the desktop takes posted messages and ignores them
     if (!PostToWindowLocked(hwnd, msg, wParam, lParam)) {
@@ -316,10 +319,8 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
         return 0;
     TWindowManager& wm = Wm();
     auto lock = wm.Lock();
-    if (!ValidFilterWindow(hwnd)) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!ValidFilterWindow(hwnd))
         return 0;
-    }
     TMessageQueue& q = wm.CurrentQueue();
     if (!PeekCore(lock, q, msg, hwnd, filterMin, filterMax, removeMsg))
         return 0;
@@ -335,10 +336,8 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         return -1;
     TWindowManager& wm = Wm();
     auto lock = wm.Lock();
-    if (!ValidFilterWindow(hwnd)) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!ValidFilterWindow(hwnd))
         return -1;
-    }
     TMessageQueue& q = wm.CurrentQueue();
     for (;;) {
         q.WakePending = false;
@@ -419,12 +418,9 @@ LRESULT DispatchMessageW(const MSG* msg) {
     if (!msg->hwnd)
         return 0; // thread messages have no procedure
     {
-        auto lock = Wm().Lock();
-        TWnd* w = Wm().FindLive(msg->hwnd);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWindowLock w(msg->hwnd);
+        if (!w)
             return 0;
-        }
         if (w->ThreadId != CurrentThreadId() && w->ThreadId != 0) {
             SetUserError(ERROR_WINDOW_OF_OTHER_THREAD);
             return 0;

@@ -10,6 +10,7 @@
 #include "platform/win/user/Surface_p.h"
 #include "platform/win/user/UserErrors.h"
 #include "platform/win/user/Window.h"
+#include "platform/win/user/WindowLock_p.h"
 #include "platform/win/user/WindowPos.h"
 
 #include <algorithm>
@@ -264,11 +265,9 @@ BOOL RedrawWindow(HWND hwnd, const RECT* updateRect, HRGN updateRegion, UINT fla
                 if (TWnd* t = wm.FindLive(top))
                     ApplyRedrawLocked(*t, nullptr, flags | RDW_ALLCHILDREN);
         } else {
-            TWnd* w = wm.FindLive(hwnd);
-            if (!w) {
-                SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+            TWnd* w = FindLiveOrFail(hwnd);
+            if (!w)
                 return 0;
-            }
             ApplyRedrawLocked(*w, area ? &*area : nullptr, flags);
             roots.push_back(hwnd);
         }
@@ -288,12 +287,9 @@ BOOL RedrawWindow(HWND hwnd, const RECT* updateRect, HRGN updateRegion, UINT fla
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     bool pending = false;
     {
-        auto lock = Wm().Lock();
-        TWnd* w = Wm().FindLive(hwnd);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWindowLock w(hwnd);
+        if (!w)
             return 0;
-        }
         if (rect)
             *rect = w->Update.IsEmpty() ? RECT{0, 0, 0, 0} : w->Update.Box();
         pending = !w->Update.IsEmpty();
@@ -306,12 +302,9 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
     TRegion update;
     {
-        auto lock = Wm().Lock();
-        TWnd* w = Wm().FindLive(hwnd);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWindowLock w(hwnd);
+        if (!w)
             return ERROR;
-        }
         update = w->Update;
     }
     auto object = TGdiHandleTable::Instance().LookupAs<TGdiRegion>(region, TGdiKind::gkRegion);
@@ -328,12 +321,9 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
 BOOL UpdateWindow(HWND hwnd) {
     bool pending = false;
     {
-        auto lock = Wm().Lock();
-        TWnd* w = Wm().FindLive(hwnd);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWindowLock w(hwnd);
+        if (!w)
             return 0;
-        }
         TWnd* top = Wm().FindLive(Wm().RootOf(hwnd));
         pending = PaintPendingLocked(*w) && Wm().IsVisibleOnScreen(*w) && top && PaintsLocked(*top);
     }
@@ -352,12 +342,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     bool erase = false;
     bool unhandled = false;
     {
-        auto lock = Wm().Lock();
-        TWnd* w = Wm().FindLive(hwnd);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWindowLock w(hwnd);
+        if (!w)
             return nullptr;
-        }
         update = w->Update;
         frame = w->FramePaintNeeded;
         erase = w->EraseNeeded;
@@ -415,12 +402,9 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
             direct::DeleteObject(clip); // the system owns the region it was given
     }
     TWindowManager& wm = Wm();
-    auto lock = wm.Lock();
-    TWnd* w = wm.FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return nullptr;
-    }
     if (hwnd == wm.Desktop())
         return ScreenDcLocked();
     std::optional<TRegion> intersect;

@@ -1,6 +1,7 @@
 #include "platform/win/kernel/Time.h"
 #include "platform/win/user/Message.h"
 #include "platform/win/user/Message_p.h"
+#include "platform/win/user/Timer_p.h"
 #include "platform/win/user/UserErrors.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "platform/win/user/Message_p.h"
 #include "platform/win/user/UserErrors.h"
 #include "platform/win/user/WindowDirectory_p.h"
+#include "platform/win/user/WindowLock_p.h"
 #include "platform/win/user/WindowPos.h"
 #include "platform/win/user/WindowPos_p.h"
 #include "platform/win/user/Window_p.h"
@@ -106,19 +107,15 @@ bool ResolveParent(DWORD style, HWND parentArg, HWND& parent, HWND& owner) {
             SetUserError(ERROR_TLW_WITH_WSCHILD);
             return false;
         }
-        if (!wm.FindLive(parentArg)) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        if (!FindLiveOrFail(parentArg))
             return false;
-        }
         parent = parentArg;
         return true;
     }
     parent = wm.Desktop();
     if (parentArg && parentArg != wm.Desktop()) {
-        if (!wm.FindLive(parentArg)) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        if (!FindLiveOrFail(parentArg))
             return false;
-        }
         owner = wm.RootOf(parentArg);
     }
     return true;
@@ -298,12 +295,9 @@ BOOL DestroyWindow(HWND hwnd) {
     bool visible = false;
     {
         TWindowManager& wm = Wm();
-        auto lock = wm.Lock();
-        TWnd* w = wm.FindLive(hwnd);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWindowLock w(hwnd);
+        if (!w)
             return 0;
-        }
         if (hwnd == wm.Desktop() || hwnd == wm.MessageRoot() || w->ThreadId != CurrentThreadId()) {
             SetUserError(kErrorAccessDenied);
             return 0;
@@ -348,12 +342,9 @@ BOOL DestroyWindow(HWND hwnd) {
 // --- window data
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return 0;
-    }
     switch (index) {
     case GWLP_WNDPROC:
         return reinterpret_cast<LONG_PTR>(w->Proc);
@@ -417,18 +408,13 @@ LONG_PTR ChangeStyle(HWND hwnd, int index, DWORD value) {
 
 LONG_PTR SetWindowData(HWND hwnd, int index, LONG_PTR value, std::size_t extraWidth) {
     if (index == GWL_STYLE || index == GWL_EXSTYLE) {
-        if (!IsWindow(hwnd)) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        if (!RequireWindow(hwnd))
             return 0;
-        }
         return ChangeStyle(hwnd, index, static_cast<DWORD>(value));
     }
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return 0;
-    }
     LONG_PTR old = 0;
     switch (index) {
     case GWLP_WNDPROC:
@@ -503,6 +489,21 @@ bool PropMatches(const TProp& p, LPCWSTR name) {
                            : !p.Name.empty() && SameName(p.Name, name);
 }
 
+// `fn(properties, property)` for the property `name` of the window, under
+// the lock; nullptr without a name, a live window or such a property.
+template <typename Fn>
+HANDLE OnProp(HWND hwnd, LPCWSTR name, Fn fn) {
+    if (!name)
+        return nullptr;
+    auto lock = Wm().Lock();
+    TWnd* w = Wm().FindLive(hwnd);
+    if (!w)
+        return nullptr;
+    auto it = std::find_if(w->Props.begin(), w->Props.end(),
+                           [name](const TProp& p) { return PropMatches(p, name); });
+    return it == w->Props.end() ? nullptr : fn(w->Props, it);
+}
+
 } // namespace
 
 BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data) {
@@ -510,12 +511,9 @@ BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data) {
         SetUserError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return 0;
-    }
     for (TProp& p : w->Props) {
         if (PropMatches(p, name)) {
             p.Data = data;
@@ -527,32 +525,18 @@ BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data) {
 }
 
 HANDLE GetPropW(HWND hwnd, LPCWSTR name) {
-    if (!name)
-        return nullptr;
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w)
-        return nullptr;
-    for (const TProp& p : w->Props)
-        if (PropMatches(p, name))
-            return p.Data;
-    return nullptr;
+    return OnProp(
+        hwnd, name, [](std::vector<TProp>&, std::vector<TProp>::iterator it) { return it->Data; });
 }
 
 HANDLE RemovePropW(HWND hwnd, LPCWSTR name) {
-    if (!name)
-        return nullptr;
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w)
-        return nullptr;
-    auto it = std::find_if(w->Props.begin(), w->Props.end(),
-                           [name](const TProp& p) { return PropMatches(p, name); });
-    if (it == w->Props.end())
-        return nullptr;
-    HANDLE data = it->Data;
-    w->Props.erase(it);
-    return data;
+    return OnProp(
+        hwnd, name,
+        [](std::vector<TProp>& props, std::vector<TProp>::iterator it) {
+            HANDLE data = it->Data;
+            props.erase(it);
+            return data;
+        });
 }
 
 // --- text
@@ -561,27 +545,21 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount) {
     if (!buffer || maxCount <= 0)
         return 0;
     buffer[0] = 0;
-    if (!IsWindow(hwnd)) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!RequireWindow(hwnd))
         return 0;
-    }
     return static_cast<int>(
         SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
-    if (!IsWindow(hwnd)) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!RequireWindow(hwnd))
         return 0;
-    }
     return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
-    if (!IsWindow(hwnd)) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!RequireWindow(hwnd))
         return 0;
-    }
     return static_cast<BOOL>(SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
 }
 
@@ -632,10 +610,8 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
         parent = Wm().Desktop();
     else if (parent == HWND_MESSAGE)
         parent = Wm().MessageRoot();
-    if (!Wm().FindLive(parent)) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!FindLiveOrFail(parent))
         return nullptr;
-    }
     return FindAmong(parent, childAfter, className, windowName);
 }
 
@@ -646,12 +622,9 @@ HWND GetDesktopWindow() {
 
 HWND GetWindow(HWND hwnd, UINT cmd) {
     TWindowManager& wm = Wm();
-    auto lock = wm.Lock();
-    TWnd* w = wm.FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return nullptr;
-    }
     if (cmd == GW_CHILD)
         return w->Children.empty() ? nullptr : w->Children.front();
     if (cmd == GW_OWNER)
@@ -688,12 +661,9 @@ HWND GetTopWindow(HWND hwnd) {
 }
 
 HWND GetParent(HWND hwnd) {
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return nullptr;
-    }
     if (w->Style & WS_CHILD)
         return w->Parent;
     return (w->Style & WS_POPUP) ? w->Owner : nullptr;
@@ -860,12 +830,9 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
             SetUserError(ERROR_INVALID_WINDOW_HANDLE);
         return thread;
     }
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return 0;
-    }
     if (processId)
         *processId = GetCurrentProcessId();
     return w->ThreadId;

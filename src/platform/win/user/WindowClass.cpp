@@ -1,6 +1,7 @@
 #include "platform/win/user/Message_p.h"
 #include "platform/win/user/UserErrors.h"
 #include "platform/win/user/Window.h"
+#include "platform/win/user/WindowLock_p.h"
 #include "platform/win/user/Window_p.h"
 
 #include <algorithm>
@@ -122,12 +123,9 @@ BOOL GetClassInfoExW(HINSTANCE /*instance*/, LPCWSTR className, WNDCLASSEXW* wc)
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount) {
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return 0;
-    }
     if (!buffer || maxCount <= 0) {
         SetUserError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -140,12 +138,9 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount) {
 }
 
 ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return 0;
-    }
     const TWndClass& c = *w->Class;
     switch (index) {
     case GCL_STYLE:
@@ -177,12 +172,9 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index) {
 }
 
 ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value) {
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock w(hwnd);
+    if (!w)
         return 0;
-    }
     TWndClass& c = *w->Class;
     auto swap = [](auto& field, auto v) {
         const ULONG_PTR old = (ULONG_PTR)(field);

@@ -10,6 +10,7 @@
 #include "platform/win/user/SystemInfo.h"
 #include "platform/win/user/UserErrors.h"
 #include "platform/win/user/Window.h"
+#include "platform/win/user/WindowLock_p.h"
 #include "platform/win/user/WindowPos_p.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ bool OwnedByOtherThread(HWND hwnd, bool& valid) {
     auto lock = Wm().Lock();
     TWnd* w = Wm().FindLive(hwnd);
     valid = w && hwnd != Wm().Desktop();
+    if (!valid)
+        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
     return valid && w->ThreadId != 0 && w->ThreadId != CurrentThreadId();
 }
 
@@ -70,8 +73,7 @@ struct TPlacement {
 };
 
 bool ReadPlacement(HWND hwnd, TPlacement& p) {
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
+    TWindowLock w(hwnd);
     if (!w)
         return false;
     p = {w->Window, w->Client, (w->Style & WS_VISIBLE) != 0, Wm().IsTopLevel(*w), w->Style, w->ExStyle};
@@ -361,10 +363,8 @@ UINT MinMaximize(HWND hwnd, int cmd, RECT& rect) {
 
 BOOL SetWindowPosCore(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     TPlacement old{};
-    if (!ReadPlacement(hwnd, old)) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!ReadPlacement(hwnd, old))
         return 0;
-    }
     flags &= ~(SWP_NOCLIENTSIZE | SWP_NOCLIENTMOVE);
     if ((flags & SWP_SHOWWINDOW) && old.WasVisible)
         flags &= ~SWP_SHOWWINDOW;
@@ -474,10 +474,8 @@ BOOL SetWindowPosCore(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
 
 BOOL ShowWindowCore(HWND hwnd, int cmd) {
     TPlacement old{};
-    if (!ReadPlacement(hwnd, old)) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!ReadPlacement(hwnd, old))
         return 0;
-    }
     const bool isChild = !old.TopLevel;
     const bool iconic = (old.Style & WS_MINIMIZE) != 0;
     const bool zoomed = (old.Style & WS_MAXIMIZE) != 0;
@@ -578,10 +576,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         TSetWindowPosArgs args{insertAfter, x, y, cx, cy, flags};
         return static_cast<BOOL>(SendMessageW(hwnd, WMI_SETWINDOWPOS, 0, reinterpret_cast<LPARAM>(&args)));
     }
-    if (!valid) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!valid)
         return 0;
-    }
     return SetWindowPosCore(hwnd, insertAfter, x, y, cx, cy, flags);
 }
 
@@ -589,10 +585,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     bool valid = false;
     if (OwnedByOtherThread(hwnd, valid))
         return static_cast<BOOL>(SendMessageW(hwnd, WMI_SHOWWINDOW, static_cast<WPARAM>(cmdShow), 0));
-    if (!valid) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    if (!valid)
         return 0;
-    }
     return ShowWindowCore(hwnd, cmdShow);
 }
 
@@ -606,24 +600,19 @@ BOOL BringWindowToTop(HWND hwnd) {
 }
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
-    if (!placement)
-        return 0;
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    placement->length = sizeof(WINDOWPLACEMENT);
-    placement->flags = w->RestoreToMaximized ? WPF_RESTORETOMAXIMIZED : 0;
-    placement->showCmd = !(w->Style & WS_VISIBLE)   ? SW_HIDE
-                         : (w->Style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
-                         : (w->Style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+    return FillFromWindow(
+        hwnd, placement,
+        [](const TWnd& w, WINDOWPLACEMENT& out) {
+            out.length = sizeof(WINDOWPLACEMENT);
+            out.flags = w.RestoreToMaximized ? WPF_RESTORETOMAXIMIZED : 0;
+            out.showCmd = !(w.Style & WS_VISIBLE)   ? SW_HIDE
+                          : (w.Style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                          : (w.Style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
                                                     : SW_SHOWNORMAL;
-    placement->ptMinPosition = {-1, -1};
-    placement->ptMaxPosition = {-1, -1};
-    placement->rcNormalPosition = (w->Style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->NormalRect : w->Window;
-    return 1;
+            out.ptMinPosition = {-1, -1};
+            out.ptMaxPosition = {-1, -1};
+            out.rcNormalPosition = (w.Style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w.NormalRect : w.Window;
+        });
 }
 
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
@@ -633,12 +622,9 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
     }
     bool normal = false;
     {
-        auto lock = Wm().Lock();
-        TWnd* w = Wm().FindLive(hwnd);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWindowLock w(hwnd);
+        if (!w)
             return 0;
-        }
         w->NormalRect = placement->rcNormalPosition;
         w->RestoreToMaximized = (placement->flags & WPF_RESTORETOMAXIMIZED) != 0;
         normal = !(w->Style & (WS_MINIMIZE | WS_MAXIMIZE));
@@ -653,29 +639,16 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
 // --- rectangles and coordinates
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-    if (!rect)
-        return 0;
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    *rect = Wm().ScreenWindowRect(*w);
-    return 1;
+    return FillFromWindow(
+        hwnd, rect, [](const TWnd& w, RECT& out) { out = Wm().ScreenWindowRect(w); });
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-    if (!rect)
-        return 0;
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    *rect = {0, 0, Width(w->Client), Height(w->Client)};
-    return 1;
+    return FillFromWindow(
+        hwnd, rect,
+        [](const TWnd& w, RECT& out) {
+            out = {0, 0, Width(w.Client), Height(w.Client)};
+        });
 }
 
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL /*menu*/, DWORD exStyle) {
@@ -687,33 +660,23 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL /*menu*/, DWORD exStyle) 
 }
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
-    if (!point)
-        return 0;
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    const POINT o = Wm().ClientOrigin(*w);
-    point->x += o.x;
-    point->y += o.y;
-    return 1;
+    return FillFromWindow(
+        hwnd, point,
+        [](const TWnd& w, POINT& out) {
+            const POINT o = Wm().ClientOrigin(w);
+            out.x += o.x;
+            out.y += o.y;
+        });
 }
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-    if (!point)
-        return 0;
-    auto lock = Wm().Lock();
-    TWnd* w = Wm().FindLive(hwnd);
-    if (!w) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    const POINT o = Wm().ClientOrigin(*w);
-    point->x -= o.x;
-    point->y -= o.y;
-    return 1;
+    return FillFromWindow(
+        hwnd, point,
+        [](const TWnd& w, POINT& out) {
+            const POINT o = Wm().ClientOrigin(w);
+            out.x -= o.x;
+            out.y -= o.y;
+        });
 }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
@@ -723,11 +686,9 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     for (int i = 0; i < 2; ++i) {
         if (!ends[i] || ends[i] == Wm().Desktop())
             continue;
-        TWnd* w = Wm().FindLive(ends[i]);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWnd* w = FindLiveOrFail(ends[i]);
+        if (!w)
             return 0;
-        }
         origin[i] = Wm().ClientOrigin(*w);
     }
     const LONG dx = origin[0].x - origin[1].x;
@@ -747,12 +708,9 @@ HWND WindowFromPoint(POINT point) {
 }
 
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
-    auto lock = Wm().Lock();
-    TWnd* p = Wm().FindLive(parent);
-    if (!p) {
-        SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+    TWindowLock p(parent);
+    if (!p)
         return nullptr;
-    }
     if (point.x < 0 || point.y < 0 || point.x >= Width(p->Client) || point.y >= Height(p->Client))
         return nullptr;
     for (HWND child : p->Children) {

@@ -28,6 +28,10 @@ void SyncSurfaceLocked(TWnd& w);
 // The window's icon in every size it has (WM_SETICON, else the class's).
 void PublishIconsLocked(TWnd& w);
 
+// Handles an internal message (a placement handed over by another thread)
+// on the window's own thread.
+LRESULT HandleInternalMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // Minimised windows sit far outside every monitor, as on Windows.
 constexpr LONG kIconicPos = -32000;
 

@@ -4,6 +4,7 @@
 #include "platform/win/user/Message_p.h"
 #include "platform/win/user/Paint_p.h"
 #include "platform/win/user/UserErrors.h"
+#include "platform/win/user/WindowLock_p.h"
 #include "platform/win/user/WindowPos.h"
 
 namespace win {
@@ -33,12 +34,9 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
     }
     {
         TWindowManager& wm = Wm();
-        auto lock = wm.Lock();
-        TWnd* w = wm.FindLive(hwnd);
-        if (!w) {
-            SetUserError(ERROR_INVALID_WINDOW_HANDLE);
+        TWindowLock w(hwnd);
+        if (!w)
             return 0;
-        }
         // The area the old shape covered is uncovered now.
         if (redraw && !wm.IsTopLevel(*w))
             if (TWnd* parent = wm.Find(w->Parent))
