@@ -23,7 +23,7 @@ function(lumora_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} lumora_warnings GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support lumora_warnings GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         LUMORA_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"

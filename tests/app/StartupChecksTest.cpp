@@ -1,11 +1,14 @@
 #include "app/StartupChecks.h"
 
 #include "app/WebView2Helper.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/kernel/Mutex.h"
 #include "platform/win/kernel/Process.h"
 #include "platform/win/shell/ShellExecute.h"
 #include "platform/win/user/UserTesting.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <cerrno>
 #include <chrono>
@@ -20,10 +23,10 @@
 #include <gtest/gtest.h>
 
 using namespace app;
-using testsupport::ChildProcess;
 using testsupport::RunToEnd;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::TChildProcess;
+using testsupport::TScopedEnv;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -31,8 +34,8 @@ namespace {
 // other test, shares the instance mutex or the window directory.
 struct PrivateSession {
     PrivateSession() { ::chmod(Runtime.Path().c_str(), 0700); }
-    TempDir Runtime;
-    ScopedEnv Variable{"XDG_RUNTIME_DIR", Runtime.Path()};
+    TTempDir Runtime;
+    TScopedEnv Variable{"XDG_RUNTIME_DIR", Runtime.Path()};
 };
 
 // The instance fixture copied into a program folder without the browser
@@ -43,7 +46,7 @@ struct ProgramWithoutRuntime {
         ::chmod(Program().c_str(), 0755);
     }
     [[nodiscard]] std::string Program() const { return Dir.Path() + "/Lumora AI"; }
-    TempDir Dir;
+    TTempDir Dir;
 };
 
 constexpr const char* kNoWindowLine =
@@ -64,7 +67,7 @@ void MakePrivateFolder(const std::string& path) {
 TEST(CheckSingleInstance, ALaterStartActivatesTheRunningWindowAndEndsWithCodeZero) {
     const PrivateSession session;
     const ProgramWithoutRuntime later;
-    ChildProcess first({APP_INSTANCE_FIXTURE, "first"});
+    TChildProcess first({APP_INSTANCE_FIXTURE, "first"});
     ASSERT_EQ(first.ReadLine(), "first");
 
     // Before the main window exists: the later start ends without reaching

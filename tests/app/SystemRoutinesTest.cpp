@@ -1,7 +1,6 @@
 #include "app/SystemRoutines.h"
 
 #include "platform/rtl/String.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/kernel/Process.h"
 #include "platform/win/kernel/SystemInfo.h"
 #include "platform/win/kernel/Time.h"
@@ -15,6 +14,9 @@
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/Window.h"
 #include "platform/win/user/WindowPos.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -25,8 +27,8 @@
 #include <gtest/gtest.h>
 
 using namespace app;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::TScopedEnv;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -125,9 +127,9 @@ TEST_F(SystemRoutinesTest, GetSpecialFolderFallsBackOnShortOrFailedShellAnswers)
         {"unknown id whose call fails", 0x7F, {{"LOCALAPPDATA", "/env"}}, ""},
     };
     for (const Row& row : rows) {
-        std::vector<std::unique_ptr<ScopedEnv>> env;
+        std::vector<std::unique_ptr<TScopedEnv>> env;
         for (const auto& [name, value] : row.env)
-            env.push_back(std::make_unique<ScopedEnv>(name, value));
+            env.push_back(std::make_unique<TScopedEnv>(name, value));
         EXPECT_EQ(rtl::StringToUtf8(GetSpecialFolder(nullptr, row.folderId)), row.expected) << row.label;
     }
 }
@@ -264,25 +266,25 @@ TEST_F(SystemRoutinesTest, OpenURLFallsBackToTheBrowserNameWhenTheShellRaises) {
 }
 
 TEST_F(SystemRoutinesTest, OpenURLReachesTheDesktopsOpenerOrTheRegisteredBrowser) {
-    TempDir bin;
-    TempDir work;
+    TTempDir bin;
+    TTempDir work;
     const std::string record = work.Path() + "/record";
     // Runs without PATH: only shell built-ins and absolute paths.
     const char* recorder = "#!/bin/sh\nprintf '%s %s\\n' \"${0##*/}\" \"$1\" > \"$RECORD.tmp\"\n"
                            "/bin/mv \"$RECORD.tmp\" \"$RECORD\"\n";
     testsupport::WriteTextFile(bin.Path() + "/xdg-open", recorder, true);
     testsupport::WriteTextFile(work.Path() + "/browser", recorder, true);
-    ScopedEnv recordEnv("RECORD", record);
+    TScopedEnv recordEnv("RECORD", record);
     {
-        ScopedEnv path("PATH", bin.Path() + ":" + std::getenv("PATH"));
+        TScopedEnv path("PATH", bin.Path() + ":" + std::getenv("PATH"));
         EXPECT_GT(OpenURL(u"https://app.lumora.example/"), 32);
         ASSERT_TRUE(testsupport::WaitForFile(record));
         EXPECT_EQ(testsupport::ReadTextFile(record), "xdg-open https://app.lumora.example/\n");
         ::unlink(record.c_str());
     }
     // Without an opener the shell answers SE_ERR_NOASSOC and the address goes to the browser.
-    TempDir emptyBin;
-    ScopedEnv path("PATH", emptyBin.Path());
+    TTempDir emptyBin;
+    TScopedEnv path("PATH", emptyBin.Path());
     win::RegSeedStringValue(win::HKEY_LOCAL_MACHINE, kIEAppPath, u"",
                             rtl::Utf8ToString(work.Path() + "/browser"));
     EXPECT_GT(OpenURL(u"https://app.lumora.example/"), 32);

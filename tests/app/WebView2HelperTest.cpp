@@ -3,9 +3,12 @@
 #include "platform/rtl/String.h"
 #include "platform/webview/loader/WebView2Loader.h"
 #include "platform/win/WinError.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/kernel/Module.h"
 #include "platform/win/shell/CoTaskMem.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <dlfcn.h>
 #include <regex>
@@ -15,8 +18,8 @@
 
 using namespace app;
 using testsupport::RunToEnd;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::TScopedEnv;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -38,7 +41,7 @@ struct ProgramFolder {
     }
     [[nodiscard]] std::string Program() const { return Dir.Path() + "/Lumora AI probe"; }
     [[nodiscard]] std::string Loader() const { return Dir.Path() + "/WebView2Loader.dll"; }
-    TempDir Dir{"Programs \u00FC\u540D/Lumora AI"};
+    TTempDir Dir{"Programs \u00FC\u540D/Lumora AI"};
 };
 
 // The probe's "check" lines: {version, installed}.
@@ -59,7 +62,7 @@ bool LooksLikeAVersion(const std::string& text) {
 
 TEST(GetAppDataFolder, IsTheLocalDataFolderWithTheProgramsFolderName) {
     {
-        ScopedEnv data("XDG_DATA_HOME", "/var/data home");
+        TScopedEnv data("XDG_DATA_HOME", "/var/data home");
         EXPECT_EQ(GetAppDataFolder(), u"/var/data home/Lumora AI/");
     }
     EXPECT_TRUE(GetAppDataFolder().ends_with(u"/Lumora AI/"));
@@ -81,9 +84,9 @@ TEST(WebView2Runtime, IsInstalledWhenTheLoaderInTheProgramFolderFindsTheEngine) 
 TEST(WebView2Runtime, EveryFailureMeansNotInstalled) {
     const ProgramFolder noLoader(false);
     const ProgramFolder withLoader(true);
-    TempDir brokenEngine;
+    TTempDir brokenEngine;
     testsupport::WriteTextFile(brokenEngine.Path() + "/" + kEngine, "");
-    TempDir engineWithoutVersion;
+    TTempDir engineWithoutVersion;
     testsupport::CopyFile(WIN_KERNEL_FIXTURE_LIB, engineWithoutVersion.Path() + "/" + kEngine);
     struct Row {
         const char* label;
@@ -96,7 +99,7 @@ TEST(WebView2Runtime, EveryFailureMeansNotInstalled) {
         {"engine without its version calls", withLoader, engineWithoutVersion.Path()},
     };
     for (const Row& row : rows) {
-        std::optional<ScopedEnv> libraryPath;
+        std::optional<TScopedEnv> libraryPath;
         if (row.libraryPath)
             libraryPath.emplace("LD_LIBRARY_PATH", *row.libraryPath);
         const auto result = RunToEnd({row.folder.Program(), "check"});
@@ -129,8 +132,8 @@ TEST(WebView2Loader, AnswersWithTheDocumentedContract) {
 
     EXPECT_EQ(getVersion(nullptr, nullptr), win::E_POINTER);
 
-    TempDir empty;
-    TempDir foreign;
+    TTempDir empty;
+    TTempDir foreign;
     testsupport::CopyFile(WIN_KERNEL_FIXTURE_LIB, foreign.Path() + "/" + kEngine);
     struct Row {
         const char* label;

@@ -6,6 +6,7 @@
 #include "desktop/DesktopSession.h"
 #include "desktop/ScreenGrab.h"
 #include "desktop/TestHttpServer.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -182,8 +183,8 @@ TEST(SmokeProgram, APostedMessageFromAnotherProcessReachesTheWindow) {
     server.AddPage("/", kPageHtml);
     // A session of their own: smoke programs that other tests ended (killed,
     // so their windows were never taken off the directory) are not in it.
-    const TScratchFolder session("/tmp/lumora-session-XXXXXX");
-    const std::string folder = session.Path;
+    const testsupport::TTempDir session;
+    const std::string& folder = session.Path();
     TChildProcess smoke(SmokeArgs(server.Url("/")), {{"XDG_RUNTIME_DIR", folder}});
     ASSERT_TRUE(smoke.WaitForLine("navigation-starting", 20s)) << testing::PrintToString(smoke.Lines());
     TChildProcess poster(

@@ -5,6 +5,7 @@
 #include "platform/rtl/ResourceStream.h"
 #include "platform/rtl/StringStream.h"
 #include "platform/rtl/StringUtils.h"
+#include "support/TempDir.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,19 +21,10 @@ using namespace rtl;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/rtl-stream-XXXXXX";
-        if (mkdtemp(tmpl))
-            FPath = tmpl;
-    }
-    ~TempDir() { std::system(("rm -rf '" + FPath + "'").c_str()); }
-    String Path(StringView name) const { return Utf8ToString(FPath) + u"/" + String(name); }
-
-private:
-    std::string FPath;
-};
+// A file name in a scratch folder, as the stream classes take it.
+String FileIn(const testsupport::TTempDir& dir, StringView name) {
+    return Utf8ToString(dir.Path()) + u"/" + String(name);
+}
 
 TBytes ReadAll(TStream& stream) {
     TBytes bytes(static_cast<std::size_t>(stream.Size()));
@@ -134,8 +126,8 @@ TEST(MemoryStream, CopiesLoadsAndSavesWholeStreams) {
     loaded.LoadFromStream(&part);
     EXPECT_EQ(ReadAll(loaded), (TBytes{'w', 'o', 'r'}));
 
-    TempDir dir;
-    const String file = dir.Path(u"m\u00E9moire.bin");
+    testsupport::TTempDir dir;
+    const String file = FileIn(dir, u"m\u00E9moire.bin");
     source.SaveToFile(file);
     EXPECT_EQ(FileBytes(StringToUtf8(file)), ReadAll(source));
     TMemoryStream fromFile;
@@ -144,14 +136,14 @@ TEST(MemoryStream, CopiesLoadsAndSavesWholeStreams) {
 }
 
 TEST(FileStream, ReadsWritesSeeksAndSizes) {
-    TempDir dir;
-    TFileStream stream(dir.Path(u"rw.bin"), fmCreate);
+    testsupport::TTempDir dir;
+    TFileStream stream(FileIn(dir, u"rw.bin"), fmCreate);
     CheckReadWriteSeekSize(stream);
 }
 
 TEST(FileStream, OpenModesGiveTheirAccess) {
-    TempDir dir;
-    const String file = dir.Path(u"\u00DCbung.txt");
+    testsupport::TTempDir dir;
+    const String file = FileIn(dir, u"\u00DCbung.txt");
     {
         TFileStream created(file, fmCreate | fmShareExclusive);
         created.WriteBuffer("abc", 3);
@@ -182,15 +174,15 @@ TEST(FileStream, OpenModesGiveTheirAccess) {
 }
 
 TEST(FileStream, FailuresRaiseWithTheExpandedNameAndTheReason) {
-    TempDir dir;
-    const String missing = dir.Path(u"missing.txt");
+    testsupport::TTempDir dir;
+    const String missing = FileIn(dir, u"missing.txt");
     try {
         TFileStream stream(missing, fmOpenRead);
         FAIL() << "opened a missing file";
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), u"Cannot open file \"" + missing + u"\". " + SysErrorMessage(ENOENT));
     }
-    const String inMissingFolder = dir.Path(u"no/such/folder.txt");
+    const String inMissingFolder = FileIn(dir, u"no/such/folder.txt");
     try {
         TFileStream stream(inMissingFolder, fmCreate);
         FAIL() << "created a file in a missing folder";
@@ -198,9 +190,9 @@ TEST(FileStream, FailuresRaiseWithTheExpandedNameAndTheReason) {
         EXPECT_EQ(e.Message(),
                   u"Cannot create file \"" + inMissingFolder + u"\". " + SysErrorMessage(ENOENT));
     }
-    EXPECT_THROW(TFileStream(dir.Path(u""), fmOpenRead), EFOpenError); // a folder is not a file
+    EXPECT_THROW(TFileStream(FileIn(dir, u""), fmOpenRead), EFOpenError); // a folder is not a file
     EXPECT_THROW(TFileStream(u"", fmOpenRead), EFOpenError);
-    EXPECT_THROW(TFileStream(dir.Path(u""), fmCreate), EFCreateError);
+    EXPECT_THROW(TFileStream(FileIn(dir, u""), fmCreate), EFCreateError);
 }
 
 TEST(BytesStream, StartsWithTheGivenBytesAndGrows) {

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringUtils.h"
+#include "support/StringLines.h"
 
 #include <algorithm>
 #include <functional>
@@ -11,22 +12,16 @@
 #include <gtest/gtest.h>
 
 using namespace rtl;
+using testsupport::LinesOf;
 
 namespace {
 
 using Lines = std::vector<String>;
 
-Lines LinesOf(const TStrings& list) {
-    Lines lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i]);
-    return lines;
-}
-
+// Replaces the list's lines.
 void Fill(TStrings& list, const Lines& lines) {
     list.Clear();
-    for (const auto& line : lines)
-        list.Add(line);
+    testsupport::Fill(list, lines);
 }
 
 template <typename F>

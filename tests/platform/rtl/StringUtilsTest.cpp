@@ -1,6 +1,7 @@
 #include "platform/rtl/StringUtils.h"
 
 #include "platform/rtl/Exception.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <limits>
@@ -345,9 +346,8 @@ TEST(FileNames, SplitAtTheLastSeparator) {
 }
 
 TEST(FileSystem, CreatesNestedFoldersWithUnicodeNames) {
-    char tmpl[] = "/tmp/rtl-fs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const String root = Utf8ToString(tmpl);
+    const testsupport::TTempDir dir;
+    const String root = Utf8ToString(dir.Path());
     const String deep = root + u"/\u00DCn\u00EF/\u65E5\u672C/deep/";
     EXPECT_FALSE(DirectoryExists(deep));
     EXPECT_TRUE(ForceDirectories(deep));
@@ -366,5 +366,4 @@ TEST(FileSystem, CreatesNestedFoldersWithUnicodeNames) {
     EXPECT_THROW(ForceDirectories(u""), EInOutError);
     EXPECT_TRUE(DeleteFile(file));
     EXPECT_FALSE(FileExists(file));
-    std::system(("rm -rf " + std::string(tmpl)).c_str());
 }

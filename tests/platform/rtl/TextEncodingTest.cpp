@@ -2,6 +2,8 @@
 #include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/StringUtils.h"
+#include "support/StringLines.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -10,17 +12,11 @@
 #include <gtest/gtest.h>
 
 using namespace rtl;
+using testsupport::LinesOf;
 
 namespace {
 
 using Lines = std::vector<String>;
-
-Lines LinesOf(const TStrings& list) {
-    Lines lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i]);
-    return lines;
-}
 
 TBytes ContentOf(TMemoryStream& stream) {
     const auto* p = static_cast<const std::uint8_t*>(stream.Memory());
@@ -177,9 +173,8 @@ TEST(TextEncoding, EncodingsRoundTripEveryKindOfCodePoint) {
 }
 
 TEST(TextEncoding, FilesRoundTripUnderUnicodeNames) {
-    char tmpl[] = "/tmp/rtl-enc-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const String file = Utf8ToString(tmpl) + u"/\u65E5\u672C.ini";
+    const testsupport::TTempDir dir;
+    const String file = Utf8ToString(dir.Path()) + u"/\u65E5\u672C.ini";
     TStringList list;
     list.Add(u"[Section]");
     list.Add(u"Name=\u00C4\U0001F600");
@@ -190,5 +185,4 @@ TEST(TextEncoding, FilesRoundTripUnderUnicodeNames) {
     EXPECT_TRUE(back.Equals(&list));
     EXPECT_EQ(back.Encoding(), TEncoding::Unicode());
     EXPECT_THROW(back.LoadFromFile(file + u".missing"), EFOpenError);
-    std::system(("rm -rf " + std::string(tmpl)).c_str());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "skin/imaging/StringValueList.h"
+#include "support/StringLines.h"
 
 #include <vector>
 
@@ -9,20 +10,10 @@
 
 using namespace skin;
 using rtl::String;
+using testsupport::Fill;
+using testsupport::LinesOf;
 
 namespace {
-
-std::vector<String> Lines(const rtl::TStrings& list) {
-    std::vector<String> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list.Strings(i));
-    return out;
-}
-
-void Fill(rtl::TStrings& list, const std::vector<String>& lines) {
-    for (const String& line : lines)
-        list.Add(line);
-}
 
 // Knows when it is freed, to follow objects through owning lists.
 class TTracked : public rtl::TObject {
@@ -58,12 +49,12 @@ TEST(StringListEx, SortsOrdinallyIgnoringOnlyAsciiCase) {
         list.Add(row.first);
         list.Add(row.second);
         if (row.order == 0) {
-            EXPECT_EQ(Lines(list), (std::vector<String>{row.first}));
+            EXPECT_EQ(LinesOf(list), (std::vector<String>{row.first}));
         } else {
             std::vector<String> sorted{row.first, row.second};
             if (row.order > 0)
                 std::swap(sorted[0], sorted[1]);
-            EXPECT_EQ(Lines(list), sorted);
+            EXPECT_EQ(LinesOf(list), sorted);
         }
         EXPECT_EQ(list.IndexOf(row.second), row.order < 0 ? 1 : 0);
     }
@@ -89,7 +80,7 @@ TEST(StringListEx, SetValueForceKeepsEmptyValuesAndReplacesInPlaceOrSorted) {
         list.SetSorted(row.sorted);
         Fill(list, row.lines);
         list.SetValueForce(row.key, row.value);
-        EXPECT_EQ(Lines(list), row.expected);
+        EXPECT_EQ(LinesOf(list), row.expected);
     }
 }
 
@@ -114,13 +105,13 @@ TEST(StringListEx, RemoveReturnsTheFormerIndex) {
     EXPECT_EQ(list.Remove(u"z"), 2);
     EXPECT_EQ(list.Remove(u"Y"), 1);
     EXPECT_EQ(list.Remove(u"q"), -1);
-    EXPECT_EQ(Lines(list), (std::vector<String>{u"x"}));
+    EXPECT_EQ(LinesOf(list), (std::vector<String>{u"x"}));
 }
 
 TEST(StringValueList, LooksUpByNamePartIgnoringCase) {
     TStringValueList list;
     Fill(list, {u"beta=2", u"Alpha=1"});
-    EXPECT_EQ(Lines(list), (std::vector<String>{u"Alpha=1", u"beta=2"}));
+    EXPECT_EQ(LinesOf(list), (std::vector<String>{u"Alpha=1", u"beta=2"}));
     const struct {
         String text;
         int index;
@@ -148,7 +139,7 @@ TEST(StringValueList, AnEqualNameFollowsTheDuplicatesPolicy) {
         EXPECT_LE(at, 1);
         EXPECT_EQ(list.Strings(list.Count() - 1), u"beta=2");
         if (dup == rtl::dupIgnore) {
-            EXPECT_EQ(Lines(list), (std::vector<String>{u"Alpha=1", u"beta=2"}));
+            EXPECT_EQ(LinesOf(list), (std::vector<String>{u"Alpha=1", u"beta=2"}));
         } else {
             EXPECT_EQ(list.Count(), 3);
             EXPECT_EQ(list.Strings(at), u"alpha=3");
@@ -168,13 +159,13 @@ TEST(StringValueList, PutAndSetValuesKeepTheListSorted) {
         list.AddObject(u"a=1", object);
         list.Add(u"m=2");
         list.Put(0, u"z=9");
-        EXPECT_EQ(Lines(list), (std::vector<String>{u"m=2", u"z=9"}));
+        EXPECT_EQ(LinesOf(list), (std::vector<String>{u"m=2", u"z=9"}));
         EXPECT_EQ(list.Objects(1), object);
         EXPECT_EQ(frees, 0);
 
         list.SetValues(u"G", u"7");
         list.SetValues(u"m", u"");
-        EXPECT_EQ(Lines(list), (std::vector<String>{u"G=7", u"z=9"}));
+        EXPECT_EQ(LinesOf(list), (std::vector<String>{u"G=7", u"z=9"}));
         try {
             list.Put(5, u"x=1");
             ADD_FAILURE() << "no exception";
@@ -192,7 +183,7 @@ TEST(StringValueList, PutOntoAnotherLinesNameDoesNotLeakItsObject) {
         list.AddObject(u"a=1", new TTracked(frees));
         list.AddObject(u"b=2", new TTracked(frees));
         list.Put(0, u"B=3"); // b exists: the line is dropped with its object
-        EXPECT_EQ(Lines(list), (std::vector<String>{u"b=2"}));
+        EXPECT_EQ(LinesOf(list), (std::vector<String>{u"b=2"}));
         EXPECT_EQ(frees, 1);
     }
     EXPECT_EQ(frees, 2);

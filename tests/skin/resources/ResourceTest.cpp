@@ -2,8 +2,9 @@
 
 #include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/kernel/Module.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@
 
 using rtl::String;
 using skin::TResource;
-using testsupport::TempDir;
+using testsupport::TTempDir;
 using testsupport::WriteTextFile;
 
 namespace {
@@ -47,7 +48,7 @@ public:
     }
 
 private:
-    TempDir FDir;
+    TTempDir FDir;
 };
 
 std::string Load(const String& path) {

@@ -5,7 +5,8 @@
 #include "platform/rtl/StringUtils.h"
 #include "platform/win/WinError.h"
 #include "platform/win/kernel/FileTesting.h"
-#include "platform/win/kernel/KernelTestSupport.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <bit>
 #include <chrono>
@@ -22,7 +23,7 @@
 using namespace skin;
 using rtl::String;
 using testsupport::ReadTextFile;
-using testsupport::TempDir;
+using testsupport::TTempDir;
 using testsupport::WriteTextFile;
 
 namespace {
@@ -61,7 +62,7 @@ struct ScopedFault {
 } // namespace
 
 TEST(SafeIniFile, SavedBytesAreUtf16WithBomAndCrLf) {
-    TempDir dir;
+    TTempDir dir;
     const std::string path = dir.Path() + "/a.ini";
     TSafeIniFile ini;
     ini.WriteString(u"a", u"x", u"1");
@@ -169,7 +170,7 @@ TEST(SafeIniFile, DatesAsIntegersRefuseWhatIsNoDate) {
 }
 
 TEST(SafeIniFile, ConstructorLoadsOrCreatesAndTracksChanges) {
-    TempDir dir;
+    TTempDir dir;
     const std::string path = dir.Path() + "/deep/er/new.ini";
     {
         TSafeIniFile ini(W(path), rtl::TEncoding::Unicode());
@@ -193,7 +194,7 @@ TEST(SafeIniFile, ConstructorLoadsOrCreatesAndTracksChanges) {
 }
 
 TEST(SafeIniFile, TextWithoutBomIsUtf8OrElseWindows1252) {
-    TempDir dir;
+    TTempDir dir;
     const std::string path = dir.Path() + "/legacy.ini";
     const struct {
         std::string bytes;
@@ -217,7 +218,7 @@ TEST(SafeIniFile, TextWithoutBomIsUtf8OrElseWindows1252) {
 }
 
 TEST(SafeIniFile, AFileThatCannotBeReadIsNeverWrittenBack) {
-    TempDir dir;
+    TTempDir dir;
     const std::string fifo = dir.Path() + "/fifo.ini", folder = dir.Path() + "/folder.ini";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -243,7 +244,7 @@ TEST(SafeIniFile, AFileThatCannotBeReadIsNeverWrittenBack) {
 }
 
 TEST(SafeIniFile, SavingKeepsReadOnlyAndLinksAndWritesBareNamesHere) {
-    TempDir dir;
+    TTempDir dir;
     const std::string target = dir.Path() + "/ro.ini", link = dir.Path() + "/link.ini";
     WriteTextFile(target, "[s]\nk=v\n");
     ::chmod(target.c_str(), 0444);
@@ -271,7 +272,7 @@ TEST(SafeIniFile, SavingKeepsReadOnlyAndLinksAndWritesBareNamesHere) {
 }
 
 TEST(SafeIniFile, WriteErrorsLeaveTheOldFileWhole) {
-    TempDir dir;
+    TTempDir dir;
     const std::string path = dir.Path() + "/keep.ini";
     WriteTextFile(path, Utf16File(u"[s]\r\nk=old\r\n"));
     const std::string before = ReadTextFile(path);
@@ -296,7 +297,7 @@ TEST(SafeIniFile, WriteErrorsLeaveTheOldFileWhole) {
 }
 
 TEST(SafeIniFile, AFolderThatRefusesNewFilesIsWrittenInPlace) {
-    TempDir dir;
+    TTempDir dir;
     const std::string path = dir.Path() + "/inplace.ini";
     WriteTextFile(path, "[s]\nk=old\n");
     ::chmod(path.c_str(), 0640);
@@ -331,7 +332,7 @@ TEST(SafeIniFile, AFolderThatRefusesNewFilesIsWrittenInPlace) {
 
 // A real full disk: a tmpfs of 64 KiB. Needs the right to mount (root).
 TEST(SafeIniFile, AFullDiskLeavesTheOldFileWhole) {
-    TempDir dir;
+    TTempDir dir;
     const std::string mountPoint = dir.Path() + "/small";
     ::mkdir(mountPoint.c_str(), 0755);
     if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)

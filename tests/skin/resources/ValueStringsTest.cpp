@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "skin/imaging/StringValueList.h"
+#include "support/StringLines.h"
 
 #include <functional>
 #include <vector>
@@ -10,22 +11,8 @@
 
 using namespace skin;
 using rtl::String;
-
-namespace {
-
-std::vector<String> Lines(const rtl::TStrings& list) {
-    std::vector<String> out;
-    for (int i = 0; i < list.Count(); ++i)
-        out.push_back(list.Strings(i));
-    return out;
-}
-
-void Fill(rtl::TStrings& list, const std::vector<String>& lines) {
-    for (const String& line : lines)
-        list.Add(line);
-}
-
-} // namespace
+using testsupport::Fill;
+using testsupport::LinesOf;
 
 TEST(RdValueStrings, NameLookupFollowsTheCaseRule) {
     const struct {
@@ -117,15 +104,15 @@ TEST(RdValueStrings, AssignToFlattensTheInheritance) {
     rtl::TStringList plain;
     plain.Add(u"old");
     child.AssignTo(&plain);
-    EXPECT_EQ(Lines(plain), (std::vector<String>{u"b=2", u"a=1"}));
+    EXPECT_EQ(LinesOf(plain), (std::vector<String>{u"b=2", u"a=1"}));
 
     parent.Parent = &grand;
     child.AssignTo(&plain);
-    EXPECT_EQ(Lines(plain), (std::vector<String>{u"c=3", u"b=2", u"a=1"}));
+    EXPECT_EQ(LinesOf(plain), (std::vector<String>{u"c=3", u"b=2", u"a=1"}));
 
     TStringValueList sorted;
     child.AssignTo(&sorted);
-    EXPECT_EQ(Lines(sorted), (std::vector<String>{u"a=1", u"b=2", u"c=3"}));
+    EXPECT_EQ(LinesOf(sorted), (std::vector<String>{u"a=1", u"b=2", u"c=3"}));
 
     TRdValueStrings flat;
     ASSERT_EQ(flat.IndexOfName(u"C"), -1);
@@ -134,7 +121,7 @@ TEST(RdValueStrings, AssignToFlattensTheInheritance) {
 
     TRdValueStrings copy; // a plain assignment copies the lines only
     copy.Assign(&child);
-    EXPECT_EQ(Lines(copy), Lines(child));
+    EXPECT_EQ(LinesOf(copy), LinesOf(child));
 }
 
 TEST(RdValueStrings, AssignCopiesLinesAndObjectsAndRefusesOtherClasses) {
@@ -179,7 +166,7 @@ TEST(RdValueStrings, ParentCyclesStop) {
         EXPECT_EQ(a.GetValue(u"x"), u"a");
         rtl::TStringList plain;
         a.AssignTo(&plain);
-        EXPECT_EQ(Lines(plain), row.flattened);
+        EXPECT_EQ(LinesOf(plain), row.flattened);
     }
     EXPECT_EQ(a.GetValue(u"z"), u"c");
     EXPECT_EQ(b.GetValue(u"x"), u"c");

@@ -1,6 +1,8 @@
 #include "RdimgRun.h"
 
 #include "skin/imaging/PngImageTestSupport.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <chrono>
 #include <csignal>
@@ -22,29 +24,6 @@ namespace {
 
 // Generous: the sanitizer build is slow, and a hang must still end.
 constexpr auto TimeLimit = std::chrono::seconds(120);
-
-class TScratchDir {
-public:
-    TScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rdimg-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            FPath = pattern;
-    }
-    ~TScratchDir() {
-        std::error_code ec;
-        if (!FPath.empty())
-            std::filesystem::remove_all(FPath, ec);
-    }
-    [[nodiscard]] const std::string& Path() const noexcept { return FPath; }
-
-private:
-    std::string FPath;
-};
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The exit code once the child ends, killing it after the time limit.
 int WaitFor(pid_t pid) {
@@ -68,7 +47,7 @@ int WaitFor(pid_t pid) {
 } // namespace
 
 const std::string& ScratchDir() {
-    static const TScratchDir dir;
+    static const testsupport::TTempDir dir;
     return dir.Path();
 }
 
@@ -100,13 +79,13 @@ TRdimgRun RunRdimg(const std::vector<std::string>& args) {
         return run;
     }
     run.ExitCode = WaitFor(pid);
-    run.Out = ReadText(outPath);
-    run.Err = ReadText(errPath);
+    run.Out = testsupport::ReadTextFile(outPath);
+    run.Err = testsupport::ReadTextFile(errPath);
     return run;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    const std::string text = ReadText(path);
+    const std::string text = testsupport::ReadTextFile(path);
     return {text.begin(), text.end()};
 }
 

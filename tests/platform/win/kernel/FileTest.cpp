@@ -1,12 +1,13 @@
 #include "platform/win/kernel/File.h"
 
-#include "KernelTestSupport.h"
 #include "platform/rtl/String.h"
 #include "platform/win/WinError.h"
 #include "platform/win/kernel/ErrnoError.h"
 #include "platform/win/kernel/FileTesting.h"
 #include "platform/win/kernel/FindFile.h"
 #include "platform/win/kernel/LastError.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <cerrno>
 #include <chrono>
@@ -17,7 +18,7 @@
 
 using namespace win;
 using testsupport::ReadTextFile;
-using testsupport::TempDir;
+using testsupport::TTempDir;
 using testsupport::WriteTextFile;
 
 namespace {
@@ -71,7 +72,7 @@ TEST(FileErrors, ErrnoTable) {
 }
 
 TEST(FileCalls, CreationDispositionsAndTheirErrors) {
-    TempDir dir;
+    TTempDir dir;
     const std::string file = dir.Path() + "/a.txt";
     const struct {
         const char* name;
@@ -104,7 +105,7 @@ TEST(FileCalls, CreationDispositionsAndTheirErrors) {
 }
 
 TEST(FileCalls, ReadWriteSizeAndBadHandles) {
-    TempDir dir;
+    TTempDir dir;
     const std::string file = dir.Path() + "/data.bin";
     HANDLE h = Open(file, GENERIC_WRITE, CREATE_ALWAYS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -142,7 +143,7 @@ TEST(FileCalls, ReadWriteSizeAndBadHandles) {
 }
 
 TEST(FileCalls, FifoOpensWithoutWaitingAndIsAPipe) {
-    TempDir dir;
+    TTempDir dir;
     const std::string fifo = dir.Path() + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const auto start = std::chrono::steady_clock::now();
@@ -157,7 +158,7 @@ TEST(FileCalls, FifoOpensWithoutWaitingAndIsAPipe) {
 }
 
 TEST(FileCalls, AttributesMapOntoPermissionsAndNames) {
-    TempDir dir;
+    TTempDir dir;
     const std::string file = dir.Path() + "/f.ini", hidden = dir.Path() + "/.hidden";
     WriteTextFile(file, "x");
     WriteTextFile(hidden, "x");
@@ -185,7 +186,7 @@ TEST(FileCalls, AttributesMapOntoPermissionsAndNames) {
 }
 
 TEST(FileCalls, FoldersDeletesAndMoves) {
-    TempDir dir;
+    TTempDir dir;
     const std::string sub = dir.Path() + "/sub", a = dir.Path() + "/a", b = dir.Path() + "/b";
     EXPECT_TRUE(CreateDirectoryW(W(sub).c_str(), nullptr));
     EXPECT_FALSE(CreateDirectoryW(W(sub).c_str(), nullptr));
@@ -211,7 +212,7 @@ TEST(FileCalls, FoldersDeletesAndMoves) {
 }
 
 TEST(FileCalls, ReplaceFileKeepsPermissionsAndFollowsLinks) {
-    TempDir dir;
+    TTempDir dir;
     const std::string target = dir.Path() + "/target.ini", link = dir.Path() + "/link.ini";
     const std::string replacement = dir.Path() + "/new.tmp";
     WriteTextFile(target, "old");
@@ -239,7 +240,7 @@ TEST(FileCalls, ReplaceFileKeepsPermissionsAndFollowsLinks) {
 }
 
 TEST(FileCalls, TempFileNamesAreFreshAndCreated) {
-    TempDir dir;
+    TTempDir dir;
     WCHAR first[MAX_PATH], second[MAX_PATH];
     const UINT n1 = GetTempFileNameW(W(dir.Path()).c_str(), u"abcdef", 0, first);
     const UINT n2 = GetTempFileNameW(W(dir.Path()).c_str(), u"abcdef", 0, second);
@@ -258,7 +259,7 @@ TEST(FileCalls, TempFileNamesAreFreshAndCreated) {
 }
 
 TEST(FileCalls, FaultHookFailsTheNamedCallOnly) {
-    TempDir dir;
+    TTempDir dir;
     const std::string file = dir.Path() + "/f";
     SetFileFaultHook([&](std::u16string_view call, std::u16string_view name) -> DWORD {
         return call == u"WriteFile" && name == W(file) ? ERROR_DISK_FULL : 0;
@@ -275,7 +276,7 @@ TEST(FileCalls, FaultHookFailsTheNamedCallOnly) {
 }
 
 TEST(FindFile, ListsSortedMatchesWithAttributes) {
-    TempDir dir;
+    TTempDir dir;
     WriteTextFile(dir.Path() + "/b.ini", "12345");
     WriteTextFile(dir.Path() + "/A.INI", "");
     WriteTextFile(dir.Path() + "/c.png", "");

@@ -2,16 +2,17 @@
 
 #include "platform/rtl/String.h"
 #include "platform/win/WinError.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/kernel/LastError.h"
 #include "platform/win/kernel/Process.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 using namespace win;
-using testsupport::TempDir;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -32,7 +33,7 @@ using FixtureAnswer = int (*)();
 } // namespace
 
 TEST(LoadLibraryW, LoadsByFullPathWithSpacesAndNonAsciiAndCountsReferences) {
-    TempDir folder("dir with spaces \u00FC\u540D");
+    TTempDir folder("dir with spaces \u00FC\u540D");
     const std::string path = folder.Path() + "/Fixture Library \u00FC.so";
     testsupport::CopyFile(WIN_KERNEL_FIXTURE_LIB, path);
     const rtl::String widePath = rtl::Utf8ToString(path);
@@ -60,7 +61,7 @@ TEST(LoadLibraryW, LoadsByFullPathWithSpacesAndNonAsciiAndCountsReferences) {
 }
 
 TEST(LoadLibraryW, ReportsWhyALibraryDoesNotLoad) {
-    TempDir folder;
+    TTempDir folder;
     testsupport::WriteTextFile(folder.Path() + "/garbage.so", "not a shared object");
     struct Row {
         const char* label;

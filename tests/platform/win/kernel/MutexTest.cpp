@@ -2,8 +2,10 @@
 
 #include "platform/win/WinError.h"
 #include "platform/win/kernel/KernelObject.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/kernel/LastError.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <memory>
@@ -11,16 +13,16 @@
 #include <gtest/gtest.h>
 
 using namespace win;
-using testsupport::ChildProcess;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::TChildProcess;
+using testsupport::TScopedEnv;
+using testsupport::TTempDir;
 
 namespace {
 
 class MutexTest : public ::testing::Test {
 protected:
-    TempDir FSession;
-    ScopedEnv FRuntimeDir{"XDG_RUNTIME_DIR", FSession.Path()};
+    TTempDir FSession;
+    TScopedEnv FRuntimeDir{"XDG_RUNTIME_DIR", FSession.Path()};
 };
 
 struct Created {
@@ -35,8 +37,8 @@ Created Create(const char16_t* name) {
 }
 
 // A probe that has created the named mutex and holds it until its input closes.
-std::unique_ptr<ChildProcess> StartHolder(const std::string& name, std::string& verdict) {
-    auto probe = std::make_unique<ChildProcess>(std::vector<std::string>{WIN_KERNEL_PROBE, "mutex", name});
+std::unique_ptr<TChildProcess> StartHolder(const std::string& name, std::string& verdict) {
+    auto probe = std::make_unique<TChildProcess>(std::vector<std::string>{WIN_KERNEL_PROBE, "mutex", name});
     probe->Send("go\n");
     verdict = probe->ReadLine().value_or("no answer");
     return probe;
@@ -124,9 +126,9 @@ TEST_F(MutexTest, RefusesBadNamesAndHandles) {
 
 TEST_F(MutexTest, SessionsHaveTheirOwnNamespace) {
     const Created here = Create(u"session");
-    TempDir otherSession;
+    TTempDir otherSession;
     {
-        ScopedEnv other("XDG_RUNTIME_DIR", otherSession.Path());
+        TScopedEnv other("XDG_RUNTIME_DIR", otherSession.Path());
         const Created there = Create(u"session");
         EXPECT_EQ(there.Error, ERROR_SUCCESS);
         CloseHandle(there.Handle);
@@ -134,13 +136,13 @@ TEST_F(MutexTest, SessionsHaveTheirOwnNamespace) {
     // Without a usable runtime folder (unset or relative) the private
     // per-user fallback folder is the namespace.
     {
-        TempDir cache;
-        ScopedEnv cacheHome("XDG_CACHE_HOME", cache.Path());
-        ScopedEnv unset("XDG_RUNTIME_DIR", std::nullopt);
+        TTempDir cache;
+        TScopedEnv cacheHome("XDG_CACHE_HOME", cache.Path());
+        TScopedEnv unset("XDG_RUNTIME_DIR", std::nullopt);
         const Created fallback = Create(u"session-fallback-namespace");
         ASSERT_NE(fallback.Handle, nullptr);
         EXPECT_EQ(fallback.Error, ERROR_SUCCESS);
-        ScopedEnv relative("XDG_RUNTIME_DIR", "relative/run");
+        TScopedEnv relative("XDG_RUNTIME_DIR", "relative/run");
         const Created same = Create(u"session-fallback-namespace");
         EXPECT_EQ(same.Error, ERROR_ALREADY_EXISTS);
         CloseHandle(same.Handle);
@@ -152,8 +154,8 @@ TEST_F(MutexTest, SessionsHaveTheirOwnNamespace) {
 TEST_F(MutexTest, OfTwoProcessesStartedTogetherExactlyOneIsFirst) {
     for (int round = 0; round < 20; ++round) {
         const std::string name = "race " + std::to_string(round);
-        ChildProcess a({WIN_KERNEL_PROBE, "mutex", name});
-        ChildProcess b({WIN_KERNEL_PROBE, "mutex", name});
+        TChildProcess a({WIN_KERNEL_PROBE, "mutex", name});
+        TChildProcess b({WIN_KERNEL_PROBE, "mutex", name});
         a.Send("go\n");
         b.Send("go\n");
         const std::string verdictA = a.ReadLine().value_or("no answer");

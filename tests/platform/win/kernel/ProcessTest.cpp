@@ -3,8 +3,11 @@
 #include "platform/rtl/String.h"
 #include "platform/win/WinError.h"
 #include "platform/win/kernel/Environment.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/kernel/LastError.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <thread>
 
@@ -12,8 +15,8 @@
 
 using namespace win;
 using testsupport::RunToEnd;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::TScopedEnv;
+using testsupport::TTempDir;
 
 TEST(TerminateProcess, GoesThroughTheExitHookWhenOneIsSet) {
     std::vector<UINT> codes;
@@ -36,7 +39,7 @@ TEST(TerminateProcess, EndsAtOnceWithTheCodeAndNoStaticDestructors) {
 }
 
 TEST(GetCommandLineW, StartsWithTheProgramPathAndKeepsEveryArgument) {
-    TempDir folder("Program Folder \u00FC\u540D");
+    TTempDir folder("Program Folder \u00FC\u540D");
     const std::string program = folder.Path() + "/probe copy";
     testsupport::CopyFile(WIN_KERNEL_PROBE, program);
     ::chmod(program.c_str(), 0755);
@@ -86,9 +89,9 @@ TEST(QuoteCommandLineArgument, RoundTripsThroughSplitting) {
 }
 
 TEST(GetEnvironmentVariableW, ReportsLengthsAsTheSystemDoes) {
-    ScopedEnv value("LUMORA_TEST_VALUE", "h\u00E9llo");
-    ScopedEnv empty("LUMORA_TEST_EMPTY", "");
-    ScopedEnv missing("LUMORA_TEST_MISSING", std::nullopt);
+    TScopedEnv value("LUMORA_TEST_VALUE", "h\u00E9llo");
+    TScopedEnv empty("LUMORA_TEST_EMPTY", "");
+    TScopedEnv missing("LUMORA_TEST_MISSING", std::nullopt);
     struct Row {
         const char16_t* name;
         DWORD size;

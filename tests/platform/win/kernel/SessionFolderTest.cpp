@@ -1,6 +1,7 @@
 #include "platform/win/kernel/SessionFolder.h"
 
-#include "platform/win/kernel/KernelTestSupport.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 #include <cctype>
 #include <filesystem>
@@ -11,8 +12,8 @@
 #include <gtest/gtest.h>
 
 using namespace win;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::TScopedEnv;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -36,11 +37,11 @@ mode_t ModeOf(const std::string& path) {
 } // namespace
 
 TEST(SessionFolder, IsInThePrivateRuntimeFolderElseBelowTheUsersCache) {
-    TempDir runtime;
-    TempDir home;
-    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.Path());
-    ScopedEnv homeDir("HOME", home.Path());
-    ScopedEnv cacheHome("XDG_CACHE_HOME", std::nullopt);
+    TTempDir runtime;
+    TTempDir home;
+    TScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.Path());
+    TScopedEnv homeDir("HOME", home.Path());
+    TScopedEnv cacheHome("XDG_CACHE_HOME", std::nullopt);
 
     EXPECT_EQ(SessionFolder("objects"), runtime.Path() + "/lumora-objects");
     EXPECT_EQ(ModeOf(runtime.Path() + "/lumora-objects"), 0700u);
@@ -53,9 +54,9 @@ TEST(SessionFolder, IsInThePrivateRuntimeFolderElseBelowTheUsersCache) {
     EXPECT_EQ(ModeOf(home.Path() + "/.cache"), 0700u);
     EXPECT_EQ(ModeOf(fallback), 0700u);
 
-    TempDir cache;
-    ScopedEnv cacheSet("XDG_CACHE_HOME", cache.Path());
-    ScopedEnv relative("XDG_RUNTIME_DIR", "run/user");
+    TTempDir cache;
+    TScopedEnv cacheSet("XDG_CACHE_HOME", cache.Path());
+    TScopedEnv relative("XDG_RUNTIME_DIR", "run/user");
     EXPECT_EQ(SessionFolder("objects"), cache.Path() + "/" + MachineLeaf("objects"));
 }
 
@@ -95,10 +96,10 @@ TEST(SessionFolder, RefusesFoldersThatAreNotTheUsersOwnAndPrivate) {
         {"session folder is a file",
          [](const std::string&, const std::string& leaf) { testsupport::WriteTextFile(leaf, ""); }},
     };
-    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", std::nullopt);
+    TScopedEnv runtimeDir("XDG_RUNTIME_DIR", std::nullopt);
     for (const Row& row : rows) {
-        TempDir cache;
-        ScopedEnv cacheHome("XDG_CACHE_HOME", cache.Path());
+        TTempDir cache;
+        TScopedEnv cacheHome("XDG_CACHE_HOME", cache.Path());
         const std::string leaf = cache.Path() + "/" + MachineLeaf("objects");
         row.prepare(cache.Path(), leaf);
         EXPECT_EQ(SessionFolder("objects"), std::nullopt) << row.label;

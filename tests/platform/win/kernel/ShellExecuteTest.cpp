@@ -1,9 +1,11 @@
 #include "platform/win/shell/ShellExecute.h"
 
 #include "platform/rtl/String.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/registry/RegistrySeed.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,8 +16,8 @@
 #include <gtest/gtest.h>
 
 using namespace win;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::TScopedEnv;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -58,11 +60,11 @@ protected:
             ShellExecuteW(nullptr, operation, file.c_str(), parameters, directory, 1));
     }
 
-    TempDir FBin;
-    TempDir FWork{"work folder \u00FC"};
-    ScopedEnv FPath{"PATH", FBin.Path() + ":" + std::getenv("PATH")};
-    ScopedEnv FRecord{"RECORD", Record()};
-    ScopedEnv FLinger{"LINGER", std::nullopt};
+    TTempDir FBin;
+    TTempDir FWork{"work folder \u00FC"};
+    TScopedEnv FPath{"PATH", FBin.Path() + ":" + std::getenv("PATH")};
+    TScopedEnv FRecord{"RECORD", Record()};
+    TScopedEnv FLinger{"LINGER", std::nullopt};
 };
 
 std::vector<std::string> Head(const std::vector<std::string>& lines, std::size_t count) {
@@ -124,7 +126,7 @@ TEST_F(ShellExecuteTest, FindsRegisteredAppPaths) {
 }
 
 TEST_F(ShellExecuteTest, LaunchesDetachedWithoutLeavingAChild) {
-    ScopedEnv linger("LINGER", "60");
+    TScopedEnv linger("LINGER", "60");
     ASSERT_GT(Open(u"https://app.lumora.example/"), 32);
     const std::vector<std::string> lines = Recorded();
     ASSERT_EQ(lines.size(), 4u);
@@ -142,7 +144,7 @@ TEST_F(ShellExecuteTest, ReportsTheShellsErrorCodes) {
                                "\x7f"
                                "ELF garbage",
                                true);
-    TempDir emptyBin;
+    TTempDir emptyBin;
     struct Row {
         const char* label;
         rtl::String file;
@@ -163,7 +165,7 @@ TEST_F(ShellExecuteTest, ReportsTheShellsErrorCodes) {
         {"not an executable", rtl::Utf8ToString(notExecutable), nullptr, u"open", {}, 11},
     };
     for (const Row& row : rows) {
-        std::optional<ScopedEnv> path;
+        std::optional<TScopedEnv> path;
         if (row.path)
             path.emplace("PATH", *row.path);
         EXPECT_EQ(Open(row.file, nullptr, row.directory, row.operation), row.expected) << row.label;

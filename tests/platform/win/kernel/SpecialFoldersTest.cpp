@@ -1,8 +1,10 @@
 #include "platform/win/shell/SpecialFolders.h"
 
 #include "platform/rtl/String.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/shell/CoTaskMem.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <cstring>
 #include <pwd.h>
@@ -12,8 +14,8 @@
 #include <gtest/gtest.h>
 
 using namespace win;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::TScopedEnv;
+using testsupport::TTempDir;
 
 namespace {
 
@@ -27,11 +29,11 @@ struct RowEnvironment {
                                   {"XDG_DATA_HOME", std::nullopt},
                                   {"XDG_DATA_DIRS", std::nullopt}};
         for (const auto& [name, value] : defaults)
-            FEnv.push_back(std::make_unique<ScopedEnv>(name, value));
+            FEnv.push_back(std::make_unique<TScopedEnv>(name, value));
         for (const auto& [name, value] : settings)
-            FEnv.push_back(std::make_unique<ScopedEnv>(name, value));
+            FEnv.push_back(std::make_unique<TScopedEnv>(name, value));
     }
-    std::vector<std::unique_ptr<ScopedEnv>> FEnv;
+    std::vector<std::unique_ptr<TScopedEnv>> FEnv;
 };
 
 std::optional<std::string> FolderOf(int csidl) {
@@ -85,9 +87,9 @@ TEST(SHGetSpecialFolderPathW, MapsTheFolderIdsToTheXdgDirectories) {
 }
 
 TEST(SHGetSpecialFolderPathW, CreatesPrivateFoldersOnRequest) {
-    TempDir base;
+    TTempDir base;
     const std::string data = base.Path() + "/new/data home";
-    ScopedEnv env("XDG_DATA_HOME", data);
+    TScopedEnv env("XDG_DATA_HOME", data);
     WCHAR path[MAX_PATH];
     ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_LOCAL_APPDATA, 0));
     struct stat info {};
@@ -99,7 +101,7 @@ TEST(SHGetSpecialFolderPathW, CreatesPrivateFoldersOnRequest) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(rtl::StringToUtf8(path), data);
 
-    ScopedEnv blocked("XDG_DATA_HOME", base.Path() + "/file/below");
+    TScopedEnv blocked("XDG_DATA_HOME", base.Path() + "/file/below");
     testsupport::WriteTextFile(base.Path() + "/file", "a file is in the way");
     EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_LOCAL_APPDATA, 1));
 }

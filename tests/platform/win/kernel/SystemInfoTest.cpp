@@ -4,9 +4,10 @@
 #include "platform/rtl/String.h"
 #include "platform/win/WinError.h"
 #include "platform/win/kernel/Debug.h"
-#include "platform/win/kernel/KernelTestSupport.h"
 #include "platform/win/kernel/LastError.h"
 #include "platform/win/kernel/Time.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
 
 #include <cstdio>
 #include <pwd.h>
@@ -17,7 +18,7 @@
 
 using namespace win;
 using testsupport::RunToEnd;
-using testsupport::ScopedEnv;
+using testsupport::TScopedEnv;
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST(OutputDebugStringW, IsVisibleToADeveloperWhoAsksAndSilentOtherwise) {
     };
     const Row rows[] = {{std::nullopt, ""}, {"0", ""}, {"1", "[debug] RdApiHook err1:\n"}};
     for (const Row& row : rows) {
-        ScopedEnv setting("LUMORA_DEBUG_OUTPUT", row.setting);
+        TScopedEnv setting("LUMORA_DEBUG_OUTPUT", row.setting);
         const auto result =
             RunToEnd({WIN_KERNEL_PROBE, "debug", "RdApiHook err1:"}, testsupport::eoMergeErrors);
         EXPECT_EQ(result.ExitCode, 0);

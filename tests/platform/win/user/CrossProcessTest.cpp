@@ -1,7 +1,10 @@
 // Finding and posting to windows of other processes of the session.
 
 #include "UserTestSupport.h"
-#include "platform/win/kernel/KernelTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <atomic>
 #include <csignal>
@@ -20,9 +23,9 @@
 namespace win::test {
 namespace {
 
-using testsupport::ChildProcess;
-using testsupport::ScopedEnv;
-using testsupport::TempDir;
+using testsupport::TChildProcess;
+using testsupport::TScopedEnv;
+using testsupport::TTempDir;
 
 constexpr UINT kActivate = 1125;
 constexpr std::uint32_t kWireMagic = 0x4D574D4C;
@@ -141,8 +144,8 @@ protected:
         return false;
     }
 
-    TempDir FRuntime;
-    ScopedEnv FSession{"XDG_RUNTIME_DIR", FRuntime.Path()};
+    TTempDir FRuntime;
+    TScopedEnv FSession{"XDG_RUNTIME_DIR", FRuntime.Path()};
 };
 
 TEST_F(CrossProcessTest, AnotherProcessFindsTheWindowAndPostsToIt) {
@@ -188,7 +191,7 @@ TEST_F(CrossProcessTest, AnotherProcesssWindowIsListedWhileItLives) {
         bool killed;
     };
     for (const Row row : {Row{"ends normally", false}, Row{"is killed", true}}) {
-        ChildProcess owner({WIN_USER_WINDOW_OWNER, "OtherClass", "Other window"});
+        TChildProcess owner({WIN_USER_WINDOW_OWNER, "OtherClass", "Other window"});
         ASSERT_EQ(owner.ReadLine(), "ready") << row.label;
         const std::string entry = Dir() + "/" + std::to_string(owner.Pid()) + ".wnd";
         const std::string socket = Dir() + "/" + std::to_string(owner.Pid()) + ".sock";
@@ -219,8 +222,8 @@ TEST_F(CrossProcessTest, AnotherProcesssWindowIsListedWhileItLives) {
 TEST_F(CrossProcessTest, EntriesThatAreNotALiveProcesssOwnAreIgnored) {
     std::filesystem::create_directory(Dir());
     std::filesystem::permissions(Dir(), std::filesystem::perms::owner_all);
-    ChildProcess other({"/bin/sleep", "30"});
-    ChildProcess dead({"/bin/true"});
+    TChildProcess other({"/bin/sleep", "30"});
+    TChildProcess dead({"/bin/true"});
     ASSERT_EQ(dead.Wait(), 0);
     const std::string line = "10001\t1\tTfrmLumoraAI\tLumora%20AI\n";
     const std::string head = "#" + std::to_string(StartTimeOf(other.Pid())) + "\n";

@@ -1,84 +1,19 @@
-#include "platform/win/kernel/KernelTestSupport.h"
+#include "support/ChildProcess.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace testsupport {
 
-ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
-    if (const char* old = std::getenv(name))
-        FOld = old;
-    if (value)
-        ::setenv(name, value->c_str(), 1);
-    else
-        ::unsetenv(name);
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (FOld)
-        ::setenv(FName.c_str(), FOld->c_str(), 1);
-    else
-        ::unsetenv(FName.c_str());
-}
-
-TempDir::TempDir(const std::string& leaf) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumora-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    FRoot = pattern;
-    FPath = leaf.empty() ? FRoot : FRoot + "/" + leaf;
-    std::filesystem::create_directories(FPath);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(FRoot, ignored);
-}
-
-void WriteTextFile(const std::string& path, const std::string& text, bool executable) {
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << text;
-    }
-    ::chmod(path.c_str(), executable ? 0755 : 0644);
-}
-
-std::string ReadTextFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void CopyFile(const std::string& from, const std::string& to) {
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-}
-
-bool WaitForFile(const std::string& path, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (::access(path.c_str(), F_OK) != 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, TErrorOutput errors) {
+TChildProcess::TChildProcess(const std::vector<std::string>& argv, TErrorOutput errors) {
     int input[2];
     int output[2];
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
@@ -105,7 +40,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, TErrorOutput er
     FPid = pid;
 }
 
-ChildProcess::~ChildProcess() {
+TChildProcess::~TChildProcess() {
     CloseInput();
     if (!FReaped)
         Kill();
@@ -113,17 +48,17 @@ ChildProcess::~ChildProcess() {
         ::close(FOutput);
 }
 
-void ChildProcess::Send(const std::string& text) {
+void TChildProcess::Send(const std::string& text) {
     [[maybe_unused]] const ssize_t written = ::write(FInput, text.data(), text.size());
 }
 
-void ChildProcess::CloseInput() {
+void TChildProcess::CloseInput() {
     if (FInput >= 0)
         ::close(FInput);
     FInput = -1;
 }
 
-std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
+std::optional<std::string> TChildProcess::ReadLine(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         const std::size_t newline = FBuffered.find('\n');
@@ -145,7 +80,7 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
     }
 }
 
-std::string ChildProcess::ReadAll(std::chrono::milliseconds timeout) {
+std::string TChildProcess::ReadAll(std::chrono::milliseconds timeout) {
     std::string all;
     while (auto line = ReadLine(timeout))
         all += *line + "\n";
@@ -154,14 +89,14 @@ std::string ChildProcess::ReadAll(std::chrono::milliseconds timeout) {
     return all;
 }
 
-void ChildProcess::Kill() {
+void TChildProcess::Kill() {
     if (FPid > 0 && !FReaped) {
         ::kill(FPid, SIGKILL);
         Wait();
     }
 }
 
-int ChildProcess::Wait() {
+int TChildProcess::Wait() {
     if (!FReaped) {
         while (::waitpid(FPid, &FStatus, 0) < 0 && errno == EINTR) {
         }
@@ -170,8 +105,8 @@ int ChildProcess::Wait() {
     return WIFEXITED(FStatus) ? WEXITSTATUS(FStatus) : 128 + WTERMSIG(FStatus);
 }
 
-RunResult RunToEnd(const std::vector<std::string>& argv, TErrorOutput errors) {
-    ChildProcess child(argv, errors);
+TRunResult RunToEnd(const std::vector<std::string>& argv, TErrorOutput errors) {
+    TChildProcess child(argv, errors);
     child.CloseInput();
     std::string output = child.ReadAll();
     return {child.Wait(), std::move(output)};
