@@ -1,6 +1,7 @@
 #include "PamImage.h"
 
 #include "RdimgError.h"
+#include "skin/imaging/PngPixelStore.h"
 
 #include <array>
 #include <optional>
@@ -12,8 +13,8 @@ namespace {
 
 constexpr std::array<std::string_view, 4> TupleTypeNames = {"GRAYSCALE", "GRAYSCALE_ALPHA", "RGB",
                                                             "RGB_ALPHA"};
-// The codec's limit for either side of an image.
-constexpr unsigned MaxSide = 65535;
+// Either side of an image is limited to what the codec takes.
+constexpr unsigned MaxSide = skin::PngMaxImageSide;
 
 class TPamHeaderReader {
 public:
