@@ -414,15 +414,15 @@ TEST_F(ControlTest, InvalidationGoesThroughTheProgramsImportTable) {
     auto* box = new TBox(FRoot);
     box->SetParent(FRoot);
     ASSERT_TRUE(win::TImportTable::Program().Patch("USER32.DLL", "InvalidateRect",
-                                                  reinterpret_cast<win::ImportProc>(&invalidate::Counting),
-                                                  reinterpret_cast<win::ImportProc*>(&invalidate::Saved)));
+                                                   reinterpret_cast<win::ImportProc>(&invalidate::Counting),
+                                                   reinterpret_cast<win::ImportProc*>(&invalidate::Saved)));
     invalidate::Calls.clear();
     box->Invalidate();
     FRoot->Invalidate();
     EXPECT_EQ(invalidate::Calls, (std::vector<win::HWND>{FRoot->Handle(), FRoot->Handle()}));
     EXPECT_EQ(invalidate::Saved, &win::InvalidateRect) << "the saved entry is the export";
-    win::TImportTable::Program().Patch("user32.dll", "InvalidateRect",
-                                      reinterpret_cast<win::ImportProc>(invalidate::Saved), nullptr);
+    EXPECT_TRUE(win::TImportTable::Program().Patch(
+        "user32.dll", "InvalidateRect", reinterpret_cast<win::ImportProc>(invalidate::Saved), nullptr));
     invalidate::Calls.clear();
     box->Invalidate();
     EXPECT_TRUE(invalidate::Calls.empty());
