@@ -122,7 +122,7 @@ TEST(CheckSingleInstance, AWriteLockHeldByAnotherProcessDelaysAStartOnlyForTheBo
     const PrivateSession session;
     const ProgramWithoutRuntime later;
     MakePrivateFolder(session.Runtime.Path() + "/lumora-objects");
-    ChildProcess holder({WIN_KERNEL_PROBE, "writelock", LockFile(session)});
+    TChildProcess holder({WIN_KERNEL_PROBE, "writelock", LockFile(session)});
     ASSERT_EQ(holder.ReadLine(), "locked");
     const auto start = std::chrono::steady_clock::now();
     const auto run = RunToEnd({later.Program(), "start"}, testsupport::eoMergeErrors);
@@ -138,7 +138,7 @@ TEST(CheckSingleInstance, AWriteLockHeldByAnotherProcessDelaysAStartOnlyForTheBo
 TEST(CheckSingleInstance, SilentConnectionsDoNotHoldUpTheActivation) {
     const PrivateSession session;
     const ProgramWithoutRuntime later;
-    ChildProcess first({APP_INSTANCE_FIXTURE, "first"});
+    TChildProcess first({APP_INSTANCE_FIXTURE, "first"});
     ASSERT_EQ(first.ReadLine(), "first");
     first.Send("window\n");
     ASSERT_EQ(first.ReadLine(), "window");
@@ -167,10 +167,10 @@ TEST(CheckSingleInstance, SilentConnectionsDoNotHoldUpTheActivation) {
 TEST(CheckSingleInstance, AnotherUsersSquatDoesNotStopAStart) {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
-    TempDir home;
-    const ScopedEnv homeDir("HOME", home.Path());
-    const ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
-    const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    TTempDir home;
+    const TScopedEnv homeDir("HOME", home.Path());
+    const TScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+    const TScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     const std::string uid = std::to_string(::getuid());
     const std::vector<std::string> squats = {"/tmp/lumora-objects-" + uid, "/tmp/lumora-windows-" + uid};
     std::vector<std::string> made; // removed again: they are not the test's to keep
@@ -197,7 +197,7 @@ TEST(CheckSingleInstance, AnotherUsersSquatDoesNotStopAStart) {
 
     const ProgramWithoutRuntime later;
     {
-        ChildProcess first({APP_INSTANCE_FIXTURE, "first"});
+        TChildProcess first({APP_INSTANCE_FIXTURE, "first"});
         EXPECT_EQ(first.ReadLine(), "first");
         first.Send("window\n");
         EXPECT_EQ(first.ReadLine(), "window");
@@ -213,17 +213,17 @@ TEST(CheckSingleInstance, AnotherUsersSquatDoesNotStopAStart) {
 // program says why on standard error, opens nothing and ends with code 0.
 TEST(CheckWebView2Runtime, WithoutADisplayTheProgramSaysWhyOnStandardError) {
     const PrivateSession session;
-    TempDir folder;
+    TTempDir folder;
     const std::string program = folder.Path() + "/lumora-ai";
     testsupport::CopyFile(LUMORA_PROGRAM, program);
     ::chmod(program.c_str(), 0755);
     const std::string opened = folder.Path() + "/opened";
     testsupport::WriteTextFile(folder.Path() + "/xdg-open", "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n",
                                true);
-    const ScopedEnv path("PATH", folder.Path() + ":/usr/bin:/bin");
-    const ScopedEnv display("DISPLAY", std::nullopt);
-    const ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-    const ScopedEnv headless("LUMORA_HEADLESS", std::nullopt);
+    const TScopedEnv path("PATH", folder.Path() + ":/usr/bin:/bin");
+    const TScopedEnv display("DISPLAY", std::nullopt);
+    const TScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    const TScopedEnv headless("LUMORA_HEADLESS", std::nullopt);
     const auto run = RunToEnd({program}, testsupport::eoMergeErrors);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Output,

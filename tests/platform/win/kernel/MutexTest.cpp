@@ -178,7 +178,7 @@ TEST_F(MutexTest, AWriteLockHeldElsewhereDelaysCallsOnlyForTheBound) {
     const Created before = Create(u"Lumora AI"); // makes the folder and the file
     ASSERT_EQ(before.Error, ERROR_SUCCESS);
     CloseHandle(before.Handle);
-    ChildProcess holder({WIN_KERNEL_PROBE, "writelock", lockFile});
+    TChildProcess holder({WIN_KERNEL_PROBE, "writelock", lockFile});
     ASSERT_EQ(holder.ReadLine(), "locked");
 
     const auto limit = std::chrono::milliseconds(kMutexCreatorWaitMs + 1000);

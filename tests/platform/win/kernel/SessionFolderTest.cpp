@@ -2,6 +2,7 @@
 
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/TestFiles.h"
 
 #include <cctype>
 #include <filesystem>

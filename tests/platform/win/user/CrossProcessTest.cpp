@@ -159,9 +159,9 @@ TEST_F(CrossProcessTest, AnotherProcessFindsTheWindowAndPostsToIt) {
 // A socket's path must fit in 108 bytes; a deep runtime folder must not turn
 // the window directory off.
 TEST_F(CrossProcessTest, WindowsInADeepRuntimeFolderAreFoundAndPostedTo) {
-    TempDir deep(std::string(120, 'd') + "/" + std::string(60, 'e'));
+    TTempDir deep(std::string(120, 'd') + "/" + std::string(60, 'e'));
     ::chmod(deep.Path().c_str(), 0700);
-    ScopedEnv session("XDG_RUNTIME_DIR", deep.Path());
+    TScopedEnv session("XDG_RUNTIME_DIR", deep.Path());
     const std::string dir = deep.Path() + "/lumora-windows";
     ASSERT_GT(dir.size() + std::string("/4194304.sock").size(), sizeof(sockaddr_un::sun_path));
     SetSessionWindowDirectory(dir);
