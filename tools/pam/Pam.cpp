@@ -1,38 +1,32 @@
-#include "PamImage.h"
-
-#include "RdimgError.h"
-#include "skin/imaging/PngPixelStore.h"
+#include "Pam.h"
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
-namespace rdimg {
+namespace pam {
 
 namespace {
 
 constexpr std::array<std::string_view, 4> TupleTypeNames = {"GRAYSCALE", "GRAYSCALE_ALPHA", "RGB",
                                                             "RGB_ALPHA"};
-// Either side of an image is limited to what the codec takes.
-constexpr unsigned MaxSide = skin::PngMaxImageSide;
-
 class TPamHeaderReader {
 public:
-    TPamHeaderReader(std::span<const std::uint8_t> bytes, const std::string& fileName)
-        : FBytes(bytes), FFileName(fileName) {}
+    TPamHeaderReader(std::span<const std::uint8_t> bytes, unsigned maxSide)
+        : FBytes(bytes), FMaxSide(maxSide) {}
 
     TPamImage Read();
 
 private:
-    [[noreturn]] void Fail(const std::string& reason) const {
-        throw TRdimgError(ecBadInput, "'" + FFileName + "' is not a valid PAM image: " + reason);
-    }
+    [[noreturn]] static void Fail(const std::string& reason) { throw EPamError(reason); }
     // The next line of the header without its newline; nullopt at the end of the file.
     std::optional<std::string_view> NextLine();
     unsigned Number(std::string_view key, std::string_view value, unsigned min, unsigned max) const;
 
     std::span<const std::uint8_t> FBytes;
-    const std::string& FFileName;
+    unsigned FMaxSide;
     std::size_t FPos = 0;
 };
 
@@ -89,9 +83,9 @@ TPamImage TPamHeaderReader::Read() {
         const std::string_view value =
             space == std::string_view::npos ? std::string_view{} : Trim(text.substr(space));
         if (key == "WIDTH")
-            width = Number(key, value, 1, MaxSide);
+            width = Number(key, value, 1, FMaxSide);
         else if (key == "HEIGHT")
-            height = Number(key, value, 1, MaxSide);
+            height = Number(key, value, 1, FMaxSide);
         else if (key == "DEPTH")
             depth = Number(key, value, 1, 4);
         else if (key == "MAXVAL")
@@ -126,8 +120,8 @@ TPamImage TPamHeaderReader::Read() {
 
 } // namespace
 
-TPamImage ReadPam(std::span<const std::uint8_t> bytes, const std::string& fileName) {
-    return TPamHeaderReader(bytes, fileName).Read();
+TPamImage ReadPam(std::span<const std::uint8_t> bytes, unsigned maxSide) {
+    return TPamHeaderReader(bytes, maxSide).Read();
 }
 
 std::string PamHeader(int width, int height, TPamTupleType tupleType, bool premultiplied) {
@@ -137,4 +131,43 @@ std::string PamHeader(int width, int height, TPamTupleType tupleType, bool premu
            (premultiplied && tupleType == pttRgbAlpha ? "_PREMULTIPLIED" : "") + "\nENDHDR\n";
 }
 
-} // namespace rdimg
+bool WriteArgbPamFile(const std::string& path, int width, int height, bool alpha,
+                      std::span<const std::uint32_t> argb) {
+    if (width <= 0 || height <= 0 || argb.size() != std::size_t(width) * std::size_t(height))
+        return false;
+    std::string bytes = PamHeader(width, height, alpha ? pttRgbAlpha : pttRgb);
+    for (const std::uint32_t p : argb) {
+        bytes += static_cast<char>(p >> 16);
+        bytes += static_cast<char>(p >> 8);
+        bytes += static_cast<char>(p);
+        if (alpha)
+            bytes += static_cast<char>(p >> 24);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+}
+
+bool ReadArgbPamFile(const std::string& path, int& width, int& height, std::vector<std::uint32_t>& argb) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    TPamImage image;
+    try {
+        image = ReadPam(bytes, 65535);
+    } catch (const EPamError&) {
+        return false;
+    }
+    if (image.TupleType != pttRgb && image.TupleType != pttRgbAlpha)
+        return false;
+    width = image.Width;
+    height = image.Height;
+    argb.clear();
+    const std::uint8_t* s = image.Samples.data();
+    for (std::size_t i = 0; i < std::size_t(width) * std::size_t(height); ++i, s += image.Depth()) {
+        const std::uint32_t a = image.TupleType == pttRgbAlpha ? s[3] : 0xFF;
+        argb.push_back(a << 24 | std::uint32_t{s[0]} << 16 | std::uint32_t{s[1]} << 8 | s[2]);
+    }
+    return true;
+}
+
+} // namespace pam

@@ -1,9 +1,9 @@
 #include "RdimgCommands.h"
 
-#include "PamImage.h"
 #include "RdimgError.h"
 #include "RdimgFiles.h"
 #include "RdimgPng.h"
+#include "pam/Pam.h"
 #include "platform/rtl/BytesStream.h"
 #include "platform/rtl/MemoryStream.h"
 #include "skin/imaging/PngChunkIDAT.h"
@@ -12,6 +12,7 @@
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngImageRgba.h"
 #include "skin/imaging/PngList.h"
+#include "skin/imaging/PngPixelStore.h"
 
 #include <memory>
 #include <ostream>
@@ -20,6 +21,10 @@ namespace rdimg {
 
 namespace {
 
+using pam::PamHeader;
+using pam::pttRgb;
+using pam::pttRgbAlpha;
+using pam::TPamImage;
 using skin::TPngImage;
 
 const char* ColourTypeName(std::uint8_t colorType) {
@@ -71,6 +76,15 @@ void PrintRdPng(TPngImage* image, std::ostream& out) {
         }
     }
     out << "RDPNG: none\n";
+}
+
+// Either side of an image is limited to what the codec takes.
+TPamImage ReadPamFile(std::span<const std::uint8_t> bytes, const std::string& path) {
+    try {
+        return pam::ReadPam(bytes, skin::PngMaxImageSide);
+    } catch (const pam::EPamError& e) {
+        throw TRdimgError(ecBadInput, "'" + path + "' is not a valid PAM image: " + e.what());
+    }
 }
 
 void FillPngImage(TPngImage* image, const TPamImage& pam) {
@@ -133,7 +147,7 @@ void RunDecode(const TRdimgOptions& options) {
 
 void RunEncode(const TRdimgOptions& options) {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(options.Files[0]);
-    const TPamImage pam = ReadPam(bytes, options.Files[0]);
+    const TPamImage pam = ReadPamFile(bytes, options.Files[0]);
     TPngPtr image(new TPngImage);
     WithCodec(options.Files[0], "cannot be encoded", ecInternal, [&] { FillPngImage(image.get(), pam); });
     image->SetCompressionLevel(options.Level);

@@ -1,7 +1,7 @@
 #include "RdimgPng.h"
 
-#include "PamImage.h"
 #include "RdimgFiles.h"
+#include "pam/Pam.h"
 #include "platform/rtl/MemoryStream.h"
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImageRgba.h"
@@ -77,7 +77,8 @@ void WriteImageFile(skin::TPngImage* image, const std::string& path) {
     }
     const bool premultiplied = image->AlphaMode.load() == skin::pamPremultiplied;
     const std::vector<std::uint8_t> rgba = StoredRgba(image);
-    const std::string header = PamHeader(image->Width(), image->Height(), pttRgbAlpha, premultiplied);
+    const std::string header =
+        pam::PamHeader(image->Width(), image->Height(), pam::pttRgbAlpha, premultiplied);
     WriteWholeFile(path, {BytesOf(header), rgba});
 }
 

@@ -1,13 +1,12 @@
 #include "platform/vcl/ControlTreeFixture.h"
 
+#include "pam/Pam.h"
 #include "platform/vcl/Brush.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/PaintBox.h"
 #include "platform/vcl/Pen.h"
 #include "platform/vcl/Shape.h"
 #include "platform/win/user/WinUser.h"
-
-#include <fstream>
 
 namespace vcl::testtree {
 
@@ -79,30 +78,16 @@ std::string GoldenPath() {
 }
 
 bool WriteGolden(const std::vector<std::uint32_t>& pixels) {
-    std::ofstream out(GoldenPath(), std::ios::binary);
-    out << "P7\nWIDTH " << TreeWidth << "\nHEIGHT " << TreeHeight
-        << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    for (std::uint32_t p : pixels) {
-        const char rgba[4] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p),
-                              static_cast<char>(p >> 24)};
-        out.write(rgba, 4);
-    }
-    return static_cast<bool>(out);
+    return pam::WriteArgbPamFile(GoldenPath(), TreeWidth, TreeHeight, true, pixels);
 }
 
+// Empty when the reference is missing, unreadable or of another size.
 std::vector<std::uint32_t> ReadGolden() {
-    std::ifstream in(GoldenPath(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line) && line != "ENDHDR") {
-    }
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(TreeWidth) * TreeHeight);
-    for (std::uint32_t& p : pixels) {
-        unsigned char rgba[4];
-        if (!in.read(reinterpret_cast<char*>(rgba), 4))
-            return {};
-        p = (std::uint32_t(rgba[3]) << 24) | (std::uint32_t(rgba[0]) << 16) | (std::uint32_t(rgba[1]) << 8) |
-            rgba[2];
-    }
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    if (!pam::ReadArgbPamFile(GoldenPath(), width, height, pixels) || width != TreeWidth ||
+        height != TreeHeight)
+        return {};
     return pixels;
 }
 

@@ -1,10 +1,10 @@
-#include "platform/win/gdi/DibImageFile.h"
+#include "DibImageFile.h"
 
+#include "pam/Pam.h"
 #include "platform/win/gdi/ColorTranslator.h"
 #include "platform/win/gdi/GdiBitmap.h"
 #include "platform/win/gdi/GdiHandleTable.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -26,30 +26,6 @@ DWORD PixelArgb(const TDibView& v, LONG x, LONG y) {
     return 0xFF000000u | (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
 }
 
-bool WritePam(const std::string& path, LONG width, LONG height, bool alpha, const std::vector<DWORD>& argb) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file)
-        return false;
-    std::fprintf(file.get(), "P7\nWIDTH %ld\nHEIGHT %ld\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n",
-                 static_cast<long>(width), static_cast<long>(height), alpha ? 4 : 3,
-                 alpha ? "RGB_ALPHA" : "RGB");
-    std::vector<unsigned char> row;
-    for (LONG y = 0; y < height; ++y) {
-        row.clear();
-        for (LONG x = 0; x < width; ++x) {
-            const DWORD p = argb[static_cast<size_t>(y) * width + x];
-            row.push_back(static_cast<unsigned char>(p >> 16));
-            row.push_back(static_cast<unsigned char>(p >> 8));
-            row.push_back(static_cast<unsigned char>(p));
-            if (alpha)
-                row.push_back(static_cast<unsigned char>(p >> 24));
-        }
-        if (std::fwrite(row.data(), 1, row.size(), file.get()) != row.size())
-            return false;
-    }
-    return true;
-}
-
 std::vector<DWORD> Pixels(const TDibView& v) {
     std::vector<DWORD> out(static_cast<size_t>(v.width) * v.height);
     for (LONG y = 0; y < v.height; ++y)
@@ -65,7 +41,7 @@ bool SaveBitmapAsPam(HBITMAP handle, const std::string& path) {
     if (!bitmap)
         return false;
     const TDibView& v = bitmap->View();
-    return WritePam(path, v.width, v.height, v.bitsPerPixel == 32, Pixels(v));
+    return pam::WriteArgbPamFile(path, v.width, v.height, v.bitsPerPixel == 32, Pixels(v));
 }
 
 TBitmapDifference CompareBitmaps(HBITMAP actual, HBITMAP expected) {
@@ -115,7 +91,7 @@ TBitmapDifference CompareBitmapsAndReport(HBITMAP actual, HBITMAP expected, cons
             const DWORD grey = (((pb[i] >> 16) & 0xFF) + ((pb[i] >> 8) & 0xFF) + (pb[i] & 0xFF)) / 12;
             diff[i] = pa[i] != pb[i] ? 0xFFFF0000u : 0xFF000000u | (grey << 16) | (grey << 8) | grey;
         }
-        WritePam(base + ".diff.pam", a->Width(), a->Height(), false, diff);
+        pam::WriteArgbPamFile(base + ".diff.pam", a->Width(), a->Height(), false, diff);
     }
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Looking at pixels without PNG: a bitmap saved as a PAM file (the netpbm
+// Test helpers for looking at pixels without PNG: a bitmap saved as a PAM file (the netpbm
 // format with a header of plain text lines: 32-bit bitmaps as RGB_ALPHA,
 // others as RGB), and a pixel-by-pixel comparison of two bitmaps that writes
 // both and a difference image when they differ.

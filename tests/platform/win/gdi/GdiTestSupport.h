@@ -3,7 +3,7 @@
 // A DIB section selected into a memory DC, with direct access to its pixels,
 // for exact pixel assertions on small bitmaps.
 
-#include "platform/win/gdi/DibImageFile.h"
+#include "DibImageFile.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/SurfaceDc.h"
 #include "platform/win/kernel/LastError.h"
