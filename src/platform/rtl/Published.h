@@ -2,14 +2,16 @@
 
 // Published members: the properties, methods and fields that form streams,
 // skin values and picture streaming find by name. Each class lists its own
-// members in a block beside its implementation:
+// members in a block beside its implementation, for example:
 //
+// clang-format off
 //   RTL_PUBLISHED(TDesignRect) {
-//       Property(u"StretchMode", &TDesignRect::FStretchMode,
-//       &TDesignRect::SetStretchMode).Default(sdmDefault); Property(u"Empty", &TDesignRect::GetEmpty,
-//       &TDesignRect::SetEmpty).Default(true).Stored(false); Property(u"Left", Index(0), &TDesignRect::FLeft,
-//       &TDesignRect::SetValue).Default(0); Method(u"Button1Click", &TDesignRect::Button1Click);
+//       Property(u"StretchMode", &TDesignRect::FStretchMode, &TDesignRect::SetStretchMode).Default(sdmDefault);
+//       Property(u"Empty", &TDesignRect::GetEmpty, &TDesignRect::SetEmpty).Default(true).Stored(false);
+//       Property(u"Left", Index(0), &TDesignRect::FLeft, &TDesignRect::SetValue).Default(0);
+//       Method(u"Button1Click", &TDesignRect::Button1Click);
 //   }
+// clang-format on
 //
 // Read and write access is a field or a member function (taking the index
 // for indexed properties); the value type comes from the getter and the
