@@ -1,5 +1,7 @@
 #include "platform/webview/engine/NavigationTracker.h"
 
+#include "support/NamedRows.h"
+
 #include <string>
 #include <vector>
 
@@ -132,10 +134,13 @@ const TCase kCases[] = {
      {"start 1 http://a/", "content 1 page", "content 1 error-page", "done 1 failed status=9 http=200"}},
 };
 
-TEST(NavigationTracker, TurnsLoadSignalsIntoNavigationEvents) {
-    for (const TCase& c : kCases)
-        EXPECT_EQ(RunSignals(c.Signals), c.Events) << c.Name;
+class TNavigationSignals : public testing::TestWithParam<TCase> {};
+
+TEST_P(TNavigationSignals, BecomeNavigationEvents) {
+    EXPECT_EQ(RunSignals(GetParam().Signals), GetParam().Events);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, TNavigationSignals, testing::ValuesIn(kCases), testsupport::RowName<TCase>);
 
 TEST(NavigationTracker, KeepsTheSourceOfTheCurrentNavigation) {
     std::vector<TEngineEvent> events;
