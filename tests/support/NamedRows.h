@@ -6,6 +6,9 @@
 // '_'), and the table is instantiated with
 //
 //   INSTANTIATE_TEST_SUITE_P(Rows, TSomeTest, testing::ValuesIn(kRows), testsupport::RowName<TRow>);
+//
+// and a `PrintTo(const TRow&, std::ostream*)` beside the row type that
+// prints the name, so gtest does not print the row as bytes.
 
 #include <string>
 

@@ -2,6 +2,7 @@
 
 #include "support/NamedRows.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ struct TCase {
     std::vector<TSignal> Signals;
     std::vector<std::string> Events;
 };
+
+void PrintTo(const TCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 // The signal orders are those WebKitGTK gives (load-failed, then FINISHED,
 // then the error page's own STARTED, COMMITTED, FINISHED; a superseded
