@@ -15,7 +15,8 @@ TStringIndexHash::TStringIndexHash() : FBuckets(kInitialBuckets, -1) {}
 
 void TStringIndexHash::Clear() {
     std::fill(FBuckets.begin(), FBuckets.end(), -1);
-    FEntries.clear();
+    FLinks.clear();
+    FKeys.clear();
     FFree = -1;
     FCount = 0;
 }
@@ -32,21 +33,22 @@ std::uint32_t TStringIndexHash::HashOf(StringView key) noexcept {
 }
 
 void TStringIndexHash::Add(String key, int index) {
-    if (static_cast<std::size_t>(FCount) >= 2 * FBuckets.size())
+    if (static_cast<std::size_t>(FCount) >= FBuckets.size())
         Grow();
     const std::uint32_t hash = HashOf(key);
-    int slot;
-    if (FFree >= 0) {
-        slot = FFree;
-        FFree = FEntries[static_cast<std::size_t>(slot)].Next;
-        FEntries[static_cast<std::size_t>(slot)] = TEntry{std::move(key), hash, index, -1};
-    } else {
-        slot = static_cast<int>(FEntries.size());
-        FEntries.push_back(TEntry{std::move(key), hash, index, -1});
-    }
     int& head = FBuckets[BucketOf(hash)];
-    FEntries[static_cast<std::size_t>(slot)].Next = head;
-    head = slot;
+    const TLink link{hash, index, head};
+    if (FFree >= 0) {
+        const int slot = FFree;
+        FFree = FLinks[static_cast<std::size_t>(slot)].Next;
+        FLinks[static_cast<std::size_t>(slot)] = link;
+        FKeys[static_cast<std::size_t>(slot)] = std::move(key);
+        head = slot;
+    } else {
+        head = static_cast<int>(FLinks.size());
+        FLinks.push_back(link);
+        FKeys.push_back(std::move(key));
+    }
     ++FCount;
 }
 
@@ -54,11 +56,11 @@ bool TStringIndexHash::Remove(StringView key, int index) {
     const std::uint32_t hash = HashOf(key);
     int* link = &FBuckets[BucketOf(hash)];
     while (*link >= 0) {
-        TEntry& entry = FEntries[static_cast<std::size_t>(*link)];
-        if (entry.Index == index && entry.Hash == hash && entry.Key == key) {
-            const int slot = *link;
+        const int slot = *link;
+        TLink& entry = FLinks[static_cast<std::size_t>(slot)];
+        if (entry.Index == index && entry.Hash == hash && FKeys[static_cast<std::size_t>(slot)] == key) {
             *link = entry.Next;
-            entry.Key.clear();
+            FKeys[static_cast<std::size_t>(slot)].clear();
             entry.Next = FFree;
             FFree = slot;
             --FCount;
@@ -73,8 +75,8 @@ int TStringIndexHash::Find(StringView key) const {
     const std::uint32_t hash = HashOf(key);
     int found = INT_MAX;
     for (int slot = FBuckets[BucketOf(hash)]; slot >= 0;) {
-        const TEntry& entry = FEntries[static_cast<std::size_t>(slot)];
-        if (entry.Hash == hash && entry.Index < found && entry.Key == key)
+        const TLink& entry = FLinks[static_cast<std::size_t>(slot)];
+        if (entry.Hash == hash && entry.Index < found && FKeys[static_cast<std::size_t>(slot)] == key)
             found = entry.Index;
         slot = entry.Next;
     }
@@ -88,7 +90,7 @@ void TStringIndexHash::Grow() {
     // lookup takes the lowest index of all its matches.
     for (int head : buckets)
         for (int slot = head; slot >= 0;) {
-            TEntry& entry = FEntries[static_cast<std::size_t>(slot)];
+            TLink& entry = FLinks[static_cast<std::size_t>(slot)];
             const int next = entry.Next;
             int& bucket = FBuckets[BucketOf(entry.Hash)];
             entry.Next = bucket;

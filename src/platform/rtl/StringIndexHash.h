@@ -3,8 +3,8 @@
 // A hash from string keys to line indexes that allows repeated keys: a
 // lookup answers the lowest index stored under the key, so the first of
 // several equal lines wins however the entries were added. The table starts
-// with 256 buckets and doubles when it holds twice as many entries, so a
-// list of 100,000 lines is still looked up in constant time.
+// with 256 buckets and doubles when it holds as many entries, so a list of
+// 100,000 lines is still looked up in constant time.
 
 #include "platform/rtl/String.h"
 
@@ -27,8 +27,10 @@ public:
     [[nodiscard]] int Count() const noexcept { return FCount; }
 
 private:
-    struct TEntry {
-        String Key;
+    // The chains live apart from the keys: a lookup walks 12-byte links that
+    // stay in the cache for large tables, and reads a key only when its
+    // hash matches.
+    struct TLink {
         std::uint32_t Hash;
         int Index;
         int Next;
@@ -41,7 +43,8 @@ private:
     void Grow();
 
     std::vector<int> FBuckets;
-    std::vector<TEntry> FEntries;
+    std::vector<TLink> FLinks;
+    std::vector<String> FKeys;
     int FFree = -1;
     int FCount = 0;
 };

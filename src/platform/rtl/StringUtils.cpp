@@ -483,13 +483,25 @@ char32_t UnicodeFold(char32_t c) noexcept {
     return MapCase<detail::FoldCaseRanges>(c);
 }
 
+// Names and keys are nearly always ASCII: those are mapped without decoding
+// code points or reading the tables (hashed lists upper-case every key).
+template <typename AsciiMapper, typename Mapper>
+String MapCase(StringView s, AsciiMapper ascii, Mapper map) {
+    if (!std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; }))
+        return MapCodePoints(s, map);
+    String out(s);
+    for (char16_t& c : out)
+        c = ascii(c);
+    return out;
+}
+
 String AnsiUpperCase(StringView s) {
-    return MapCodePoints(
-        s, [](char32_t c) { return UnicodeUpper(c); });
+    return MapCase(
+        s, AsciiUpper, [](char32_t c) { return UnicodeUpper(c); });
 }
 String AnsiLowerCase(StringView s) {
-    return MapCodePoints(
-        s, [](char32_t c) { return UnicodeLower(c); });
+    return MapCase(
+        s, AsciiLower, [](char32_t c) { return UnicodeLower(c); });
 }
 
 // --- Comparison
