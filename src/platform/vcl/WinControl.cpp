@@ -8,6 +8,7 @@
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Margins.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/UserImports.h"
 #include "platform/win/user/WinUser.h"
@@ -950,13 +951,20 @@ void TWinControl::WMSetCursor(TMessage& message) {
 void TWinControl::OriginalWMSetCursor(TWinControl* self, TMessage& message) {
     const TWMSetCursor view(message);
     if (view.CursorWnd() == self->FHandle && view.HitTest() == win::HTCLIENT) {
-        TCursor cursor = self->Cursor();
-        TPoint p{};
-        win::GetCursorPos(&p);
-        if (const TControl* child = self->ControlAtPos(self->ScreenToClient(p), false))
-            cursor = child->Cursor();
+        // A screen cursor overrides every control; otherwise the graphic
+        // child under the mouse, then the control itself. The handle comes
+        // from the screen's table, which skins may rewrite.
+        TCursor cursor = Screen->Cursor();
+        if (cursor == crDefault) {
+            TPoint p{};
+            win::GetCursorPos(&p);
+            if (const TControl* child = self->ControlAtPos(self->ScreenToClient(p), false))
+                cursor = child->Cursor();
+            if (cursor == crDefault)
+                cursor = self->Cursor();
+        }
         if (cursor != crDefault) {
-            win::SetCursor(LoadStandardCursor(cursor));
+            win::SetCursor(Screen->Cursors(cursor));
             message.Result = 1;
             return;
         }

@@ -4,9 +4,12 @@
 
 #include "platform/vcl/Screen.h"
 
+#include "HostWindow.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Mouse.h"
+#include "platform/vcl/Shape.h"
 #include "platform/win/user/Desktop.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
@@ -146,6 +149,40 @@ TEST_F(ScreenTest, ScreenCursorShowsAtOnceAndMouseReportsPositionAndCapture) {
     Mouse->SetCapture(nullptr);
     EXPECT_EQ(Mouse->Capture(), nullptr);
     win::DestroyWindow(window);
+}
+
+TEST_F(ScreenTest, ControlsShowTheScreensCursorsAndAScreenCursorOverridesThem) {
+    const win::HWND host = testing_host::CreateHostWindow(200, 100);
+    auto* panel = new TPanel(nullptr);
+    panel->SetParentWindow(host);
+    panel->SetBounds(0, 0, 200, 100);
+    auto* shape = new TShape(panel);
+    shape->SetParent(panel);
+    shape->SetBounds(100, 0, 100, 100);
+    const win::HWND window = panel->Handle();
+    const auto cursorAt = [&](int x) {
+        Mouse->SetCursorPos(Point(x, 50));
+        win::SetCursor(nullptr);
+        win::SendMessageW(window, win::WM_SETCURSOR, reinterpret_cast<win::WPARAM>(window),
+                          win::MAKELPARAM(win::HTCLIENT, win::WM_MOUSEMOVE));
+        return win::GetCursor();
+    };
+    // The hand point as a skin replaces it: controls get the table's handle.
+    const win::HCURSOR cross = LoadStandardCursor(crCross);
+    Screen->SetCursors(crHandPoint, cross);
+    panel->SetCursor(crHandPoint);
+    EXPECT_EQ(cursorAt(50), cross);
+    EXPECT_EQ(cursorAt(150), cross) << "a child with the default cursor shows its parent's";
+    shape->SetCursor(crIBeam);
+    EXPECT_EQ(cursorAt(150), LoadStandardCursor(crIBeam));
+
+    Screen->SetCursor(crHourGlass);
+    EXPECT_EQ(cursorAt(50), LoadStandardCursor(crHourGlass));
+    EXPECT_EQ(cursorAt(150), LoadStandardCursor(crHourGlass));
+    Screen->SetCursor(crDefault);
+    Screen->SetCursors(crHandPoint, nullptr);
+    panel->Free();
+    win::DestroyWindow(host);
 }
 
 } // namespace
