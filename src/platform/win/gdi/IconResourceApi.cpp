@@ -51,8 +51,8 @@ int EntrySide(BYTE b) {
 std::shared_ptr<TGdiBitmap> NewDib(LONG width, LONG height, int bits) {
     static const RGBQUAD kMono[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     DWORD error = 0;
-    return TGdiBitmap::Create(TBitmapKind::bkDibSection, width, height, bits, true, bits == 1 ? kMono : nullptr,
-                             bits == 1 ? 2 : 0, error);
+    return TGdiBitmap::Create(TBitmapKind::bkDibSection, width, height, bits, true,
+                              bits == 1 ? kMono : nullptr, bits == 1 ? 2 : 0, error);
 }
 
 // A PNG entry as a straight-alpha BGRA top-down DIB.

@@ -57,7 +57,7 @@ std::vector<TImportSlotBase*> TImportTable::EntriesOf(std::string_view dll) cons
 }
 
 bool TImportTable::Patch(std::string_view dll, std::string_view name, ImportProc replacement,
-                        ImportProc* saved) {
+                         ImportProc* saved) {
     TImportSlotBase* slot = Find(dll, name);
     if (!slot)
         return false;
