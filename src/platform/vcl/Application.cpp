@@ -97,6 +97,8 @@ void TApplication::CreateHandle() {
     if (!FHandle)
         throw rtl::EOSError(u"The application window could not be created");
     win::SetPropW(FHandle, AppProp, this);
+    if (const win::HICON icon = IconHandle())
+        win::SendMessageW(FHandle, win::WM_SETICON, win::ICON_BIG, reinterpret_cast<win::LPARAM>(icon));
     WakeWindow.store(FHandle, std::memory_order_release);
     rtl::SetWakeMainThread(&WakeMainThread);
 }
@@ -148,9 +150,25 @@ void TApplication::SetTitle(const rtl::String& value) {
 }
 
 TIcon* TApplication::Icon() {
-    if (!FIcon)
+    if (!FIcon) {
         FIcon = new TIcon;
+        FIcon->OnChange = rtl::TNotifyEvent(this, &TApplication::IconChanged);
+    }
     return FIcon;
+}
+
+win::HICON TApplication::IconHandle() const {
+    return FIcon && FIcon->HandleAllocated() ? FIcon->Handle() : nullptr;
+}
+
+// The application window and the main form change at once; forms made later
+// take the icon when their windows are made.
+void TApplication::IconChanged(rtl::TObject* /*sender*/) {
+    const auto icon = reinterpret_cast<win::LPARAM>(IconHandle());
+    if (FHandle)
+        win::SendMessageW(FHandle, win::WM_SETICON, win::ICON_BIG, icon);
+    if (FMainForm && FMainForm->HandleAllocated())
+        win::SendMessageW(FMainForm->WindowHandle(), win::WM_SETICON, win::ICON_BIG, icon);
 }
 
 // --- forms

@@ -51,6 +51,8 @@ public:
     [[nodiscard]] const rtl::String& Title() const noexcept { return FTitle; }
     void SetTitle(const rtl::String& value);
     [[nodiscard]] TIcon* Icon();
+    // The icon's handle, none while it is empty: every form's window shows it.
+    [[nodiscard]] win::HICON IconHandle() const;
     [[nodiscard]] TCustomForm* MainForm() const noexcept { return FMainForm; }
     [[nodiscard]] bool MainFormOnTaskBar() const noexcept { return FMainFormOnTaskBar; }
     void SetMainFormOnTaskBar(bool value) noexcept { FMainFormOnTaskBar = value; }
@@ -147,6 +149,7 @@ private:
     void FormCreated(TCustomForm* form);
     void FormDestroying(TCustomForm* form);
     void CreateHandle();
+    void IconChanged(rtl::TObject* sender);
     static win::LRESULT WndProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
     win::LRESULT AppWndProc(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
     bool ProcessMessage(win::MSG& msg);

@@ -279,6 +279,9 @@ void TCustomForm::CreateParams(TCreateParams& params) {
 
 void TCustomForm::CreateWnd() {
     inherited::CreateWnd();
+    if (const win::HICON icon = Application->IconHandle())
+        win::SendMessageW(WindowHandle(), win::WM_SETICON, win::ICON_BIG,
+                          reinterpret_cast<win::LPARAM>(icon));
     if (ComponentState().Contains(rtl::csDesigning))
         return;
     SetLayeredAttribs();

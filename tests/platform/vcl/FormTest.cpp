@@ -10,8 +10,10 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ApplicationInternals.h"
 #include "platform/vcl/GraphicControl.h"
+#include "platform/vcl/Icon.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Screen.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Desktop.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
@@ -275,6 +277,33 @@ TEST_F(FormTest, MainFormClassNamesItsWindowAndStandsOnTheTaskBar) {
     FForms.push_back(second);
     EXPECT_EQ(Application->MainForm(), main) << "only the first form becomes the main form";
     EXPECT_EQ(second->Owner(), Application);
+}
+
+win::HICON BigIcon(win::HWND window) {
+    return reinterpret_cast<win::HICON>(win::SendMessageW(window, win::WM_GETICON, win::ICON_BIG, 0));
+}
+
+TEST_F(FormTest, EveryFormsWindowShowsTheApplicationsIcon) {
+    TfrmLumoraAI* main = nullptr;
+    Application->CreateForm(main);
+    FForms.push_back(main);
+    EXPECT_EQ(BigIcon(main->WindowHandle()), nullptr) << "no icon while the application's is empty";
+
+    win::ICONINFO info{};
+    info.fIcon = 1;
+    info.hbmColor = win::CreateBitmap(16, 16, 1, 32, nullptr);
+    info.hbmMask = win::CreateBitmap(16, 16, 1, 1, nullptr);
+    Application->Icon()->SetHandle(win::CreateIconIndirect(&info));
+    win::DeleteObject(info.hbmColor);
+    win::DeleteObject(info.hbmMask);
+    const win::HICON icon = Application->IconHandle();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(BigIcon(Application->Handle()), icon);
+    EXPECT_EQ(BigIcon(main->WindowHandle()), icon) << "the main form changes at once";
+    EXPECT_EQ(BigIcon(Make("Later")->Handle()), icon) << "a form made later takes it with its window";
+
+    Application->Icon()->SetHandle(nullptr);
+    EXPECT_EQ(BigIcon(main->WindowHandle()), nullptr);
 }
 
 // Records each call of the layered-attributes patch point, then chains.

@@ -447,6 +447,9 @@ constexpr WORD IDC_NO = 32648;
 constexpr WORD IDC_HAND = 32649;
 constexpr WORD IDC_APPSTARTING = 32650;
 constexpr WORD IDC_HELP = 32651;
+// WM_SETICON / WM_GETICON: which of a window's two icons
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
 
 // --- hooks
 constexpr int WH_GETMESSAGE = 3;
