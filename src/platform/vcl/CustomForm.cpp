@@ -1,7 +1,6 @@
 #include "platform/vcl/CustomForm.h"
 
 #include "platform/rtl/ComponentStreaming.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/Published.h"
 #include "platform/rtl/ThreadId.h"
 #include "platform/vcl/Application.h"
@@ -170,8 +169,7 @@ void TCustomForm::AfterConstruction() {
         FFormState.Include(fsCreating);
         const rtl::TClass root =
             InheritsFrom(TForm::StaticClass()) ? TForm::StaticClass() : TCustomForm::StaticClass();
-        if (!rtl::InitInheritedComponent(this, root))
-            throw rtl::EResNotFound(rtl::Format(u"Resource %s not found", ClassName()));
+        rtl::ReadInheritedComponent(this, root);
     }
     FFormState.Exclude(fsCreating);
     DoCreate();
