@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Colors.h"
 #include "skin/imaging/ColorRegistry.h"
+#include "skin/imaging/GdiAlphaHooks.h"
 #include "skin/imaging/PngChunk.h"
 #include "skin/imaging/PngDCRegistry.h"
 #include "skin/imaging/PngImageDataList.h"
@@ -65,6 +66,7 @@ void InitializeImagingUnit() {
         throw;
     }
     MergeVclColor();
+    InstallGdiAlphaHooks();
     Started = true;
 }
 
@@ -72,6 +74,7 @@ void FinalizeImagingUnit() {
     std::lock_guard lock(UnitLock);
     if (!Started)
         return;
+    RemoveGdiAlphaHooks();
     UnhookColorRoutines();
     FreeColorRegistry();
     PngDC32Registry().Clear();

@@ -3,6 +3,7 @@
 // the mask.
 
 #include "platform/win/gdi/Gdi.h"
+#include "skin/imaging/GdiAlphaHooks.h"
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngImageStore_p.h"
@@ -86,7 +87,9 @@ bool TPngImage::AssignIcon(win::HICON Handle, bool AssignNew, vcl::TPoint* IconS
     else if (!ConvertTo32Bit())
         return false;
     TPngHolder scratch(CreateBlank(COLOR_RGBALPHA, 8, w, h, true, false, true));
-    win::DrawIconEx(scratch->Header()->ImageDC, 0, 0, Handle, w, h, 0, nullptr, win::DI_NORMAL);
+    // The direct export: the scratch is alpha-managed, and the DrawIconEx
+    // replacement reads icons through this very routine.
+    GdiDirect().DrawIconEx(scratch->Header()->ImageDC, 0, 0, Handle, w, h, 0, nullptr, win::DI_NORMAL);
     scratch->AlphaMode = pamPremultiplied;
     if (!AnyAlpha(scratch.get(), w, h))
         ApplyMask(scratch.get(), bitmaps.Info.hbmMask, w, h);

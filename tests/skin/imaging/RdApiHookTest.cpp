@@ -21,12 +21,21 @@ win::DWORD FixedSysColor(int) {
 
 class RdApiHookTest : public ::testing::Test {
 protected:
-    void SetUp() override { FillRectCalls = 0; }
-    // Every test leaves the program's entries as it found them.
-    void TearDown() override {
-        win::FillRect.Exchange(nullptr);
-        win::GetSysColor.Exchange(nullptr);
+    // Every test starts from the exports (the imaging unit's hooks are
+    // taken out) and leaves the program's entries as it found them.
+    void SetUp() override {
+        FillRectCalls = 0;
+        FFillRect = win::FillRect.Exchange(nullptr);
+        FGetSysColor = win::GetSysColor.Exchange(nullptr);
     }
+    void TearDown() override {
+        win::FillRect.Exchange(FFillRect);
+        win::GetSysColor.Exchange(FGetSysColor);
+    }
+
+private:
+    win::ImportProc FFillRect = nullptr;
+    win::ImportProc FGetSysColor = nullptr;
 };
 
 } // namespace
