@@ -197,15 +197,27 @@ bool AntialiasedFont(win::HDC dc) {
            lf.lfQuality == win::ANTIALIASED_QUALITY;
 }
 
-// Opaque text on an opaque background: the system fills the text's cell
+// ExtTextOutW's ETO_OPAQUE fills its rectangle whatever the mode.
+bool FillsRect(const TAlphaTextCall& call) {
+    return call.Kind == TAlphaTextCall::tkExtTextOut && call.Rect && (call.Flags & win::ETO_OPAQUE);
+}
+
+// What an opaque background covers: ETO_OPAQUE's rectangle, else the text
+// cell (within the rectangle when clipping applies).
+win::RECT BackgroundArea(const TTextJob& job) {
+    if (FillsRect(job.Call))
+        return *job.Call.Rect;
+    return ClipsToRect(job.Call) ? IntersectRects(*job.Call.Rect, job.TextRect) : job.TextRect;
+}
+
+// Opaque text on an opaque background: the system fills the background
 // and draws; only that area is made opaque, so nothing else changes.
-int DrawOpaqueBackground(TTextJob& job, win::COLORREF bk, win::COLORREF text) {
+int DrawOpaqueBackground(TTextJob& job, win::COLORREF bk, win::COLORREF text, int mode) {
     win::HDC dc = job.DC;
     win::SetBkColor(dc, bk & 0x00FFFFFFu);
     win::SetTextColor(dc, text & 0x00FFFFFFu);
-    win::RECT filled = job.TextRect;
-    if (ClipsToRect(job.Call)) {
-        filled = IntersectRects(*job.Call.Rect, job.TextRect);
+    const win::RECT filled = BackgroundArea(job);
+    if (ClipsToRect(job.Call) && !FillsRect(job.Call)) {
         if (!IsEmptyRect(filled))
             GdiDirect().BitBlt(dc, filled.left, filled.top, filled.right - filled.left,
                                filled.bottom - filled.top, nullptr, 0, 0, win::PATCOPY);
@@ -217,7 +229,7 @@ int DrawOpaqueBackground(TTextJob& job, win::COLORREF bk, win::COLORREF text) {
                         mofForce);
     win::SetTextColor(dc, text);
     win::SetBkColor(dc, bk);
-    win::SetBkMode(dc, win::OPAQUE);
+    win::SetBkMode(dc, mode);
     return result;
 }
 
@@ -363,24 +375,23 @@ int AlphaTextOut(win::HDC dc, const TAlphaTextCall& call) {
 
     const win::COLORREF bk = win::GetBkColor(dc);
     const win::COLORREF text = win::GetTextColor(dc);
-    const bool opaqueMode = win::GetBkMode(dc) == win::OPAQUE;
-    if (opaqueMode) {
+    const int mode = win::GetBkMode(dc);
+    const bool opaqueMode = mode == win::OPAQUE;
+    if (opaqueMode || FillsRect(job.Call)) {
         if (bk != ColorNone && IsOpaqueColor(bk) && IsOpaqueColor(text))
-            return DrawOpaqueBackground(job, bk, text);
-        if (bk != ColorNone) {
-            const win::RECT area =
-                ClipsToRect(job.Call) ? IntersectRects(*job.Call.Rect, job.TextRect) : job.TextRect;
-            if (!IsEmptyRect(area))
-                BlendColorOver(dc, area, bk, AlphaOfColor(bk));
-        }
+            return DrawOpaqueBackground(job, bk, text, mode);
+        const win::RECT area = BackgroundArea(job);
+        if (bk != ColorNone && !IsEmptyRect(area))
+            BlendColorOver(dc, area, bk, AlphaOfColor(bk));
+        // The background is drawn: the system draws the text alone.
+        job.Call.Flags &= FillsRect(job.Call) ? ~win::ETO_OPAQUE : ~0u;
         win::SetBkMode(dc, win::TRANSPARENT);
     }
     job.Box = IntersectRects(job.Box, clip);
     int result = 0;
     if (!IsEmptyRect(job.Box))
         result = DrawTextLayers(job);
-    if (opaqueMode)
-        win::SetBkMode(dc, win::OPAQUE);
+    win::SetBkMode(dc, mode);
     return result;
 }
 
@@ -420,6 +431,20 @@ win::BOOL ExtTextOutW(win::HDC dc, int x, int y, win::UINT options, const win::R
 
 namespace {
 
+// A DrawText call: X and Y are the rectangle's top-left corner.
+TAlphaTextCall DrawTextCallOf(TAlphaTextCall::TKind kind, win::LPCWSTR text, int count, win::LPRECT rect,
+                              win::UINT format) {
+    TAlphaTextCall call;
+    call.Kind = kind;
+    call.X = rect->left;
+    call.Y = rect->top;
+    call.Text = text;
+    call.Count = count;
+    call.Rect = rect;
+    call.Flags = format;
+    return call;
+}
+
 int DrawTextCall(win::HDC dc, TAlphaTextCall& call) {
     if (InsideText || !TextQualifies(call.Text, call.Count) ||
         !RectQualifies(dc, call.Rect, !(call.Flags & win::DT_NOCLIP)) || (call.Flags & win::DT_CALCRECT) ||
@@ -433,14 +458,7 @@ int DrawTextCall(win::HDC dc, TAlphaTextCall& call) {
 int DrawTextW(win::HDC dc, win::LPCWSTR text, int count, win::LPRECT rect, win::UINT format) {
     if (!rect)
         return sys::DrawTextW(dc, text, count, rect, format);
-    TAlphaTextCall call;
-    call.Kind = TAlphaTextCall::tkDrawText;
-    call.X = rect->left;
-    call.Y = rect->top;
-    call.Text = text;
-    call.Count = count;
-    call.Rect = rect;
-    call.Flags = format;
+    TAlphaTextCall call = DrawTextCallOf(TAlphaTextCall::tkDrawText, text, count, rect, format);
     return DrawTextCall(dc, call);
 }
 
@@ -448,14 +466,7 @@ int DrawTextExW(win::HDC dc, win::LPWSTR text, int count, win::LPRECT rect, win:
                 win::DRAWTEXTPARAMS* params) {
     if (!rect)
         return sys::DrawTextExW(dc, text, count, rect, format, params);
-    TAlphaTextCall call;
-    call.Kind = TAlphaTextCall::tkDrawTextEx;
-    call.X = rect->left;
-    call.Y = rect->top;
-    call.Text = text;
-    call.Count = count;
-    call.Rect = rect;
-    call.Flags = format;
+    TAlphaTextCall call = DrawTextCallOf(TAlphaTextCall::tkDrawTextEx, text, count, rect, format);
     call.Params = params;
     return DrawTextCall(dc, call);
 }

@@ -103,6 +103,17 @@ TSelected::~TSelected() {
         win::DeleteObject(FObject);
 }
 
+TInvertedBkColor::TInvertedBkColor(win::HDC dc)
+    : FDC(dc), FActive(win::GetBkMode(dc) == win::OPAQUE), FOld(FActive ? win::GetBkColor(dc) : 0) {
+    if (FActive)
+        win::SetBkColor(dc, InvertedRgb(FOld));
+}
+
+TInvertedBkColor::~TInvertedBkColor() {
+    if (FActive)
+        win::SetBkColor(FDC, FOld);
+}
+
 // --- scratch images
 
 TScratch::TScratch(int w, int h) : FW(std::max(w, 0)), FH(std::max(h, 0)) {

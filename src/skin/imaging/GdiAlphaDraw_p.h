@@ -94,6 +94,22 @@ private:
     bool FOwned;
 };
 
+// In OPAQUE mode GDI paints the gaps of hatches and styled pens in the
+// background colour: inside invert drawing that colour is inverted for the
+// call, so the gaps end opaque in the colour an opaque DC would show.
+class TInvertedBkColor {
+public:
+    explicit TInvertedBkColor(win::HDC dc);
+    ~TInvertedBkColor();
+    TInvertedBkColor(const TInvertedBkColor&) = delete;
+    TInvertedBkColor& operator=(const TInvertedBkColor&) = delete;
+
+private:
+    win::HDC FDC;
+    bool FActive;
+    win::COLORREF FOld;
+};
+
 // --- scratch images
 
 // A 32-bit scratch image with a DC for an area of w x h (from the cache on

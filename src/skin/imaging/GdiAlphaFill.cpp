@@ -7,29 +7,6 @@ namespace skin::alphahook {
 
 namespace {
 
-// Hatch gaps in OPAQUE mode: GDI paints them in the background colour, so
-// inside invert drawing the background colour is inverted as well and the
-// gaps end opaque in the colour an opaque DC would show.
-class TInvertedBackground {
-public:
-    explicit TInvertedBackground(win::HDC dc)
-        : FDC(dc), FActive(win::GetBkMode(dc) == win::OPAQUE), FOld(FActive ? win::GetBkColor(dc) : 0) {
-        if (FActive)
-            win::SetBkColor(dc, InvertedRgb(FOld));
-    }
-    ~TInvertedBackground() {
-        if (FActive)
-            win::SetBkColor(FDC, FOld);
-    }
-    TInvertedBackground(const TInvertedBackground&) = delete;
-    TInvertedBackground& operator=(const TInvertedBackground&) = delete;
-
-private:
-    win::HDC FDC;
-    bool FActive;
-    win::COLORREF FOld;
-};
-
 int FillOpaqueSolid(win::HDC dc, const win::RECT& rect, const win::LOGBRUSH& lb) {
     win::HBRUSH inverted = RecreateBrush(lb, InvertedRgb(lb.lbColor));
     const int result = sys::FillRect(dc, &rect, inverted);
@@ -44,7 +21,7 @@ int FillOpaqueHatched(win::HDC dc, const win::RECT& rect, const win::LOGBRUSH& l
     // An inverted rectangle draws nothing and the two inversions cancel.
     win::HBRUSH inverted = RecreateBrush(lb, InvertedRgb(lb.lbColor));
     const int result = InvertDrawing(dc, rect, [&] {
-        TInvertedBackground background(dc);
+        TInvertedBkColor background(dc);
         return sys::FillRect(dc, &rect, inverted);
     });
     win::DeleteObject(inverted);

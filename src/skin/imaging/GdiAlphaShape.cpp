@@ -36,29 +36,6 @@ int PenReach(const TPenInfo& pen) {
     return std::max<int>(static_cast<int>(pen.Width), 1);
 }
 
-// Background colour inverted for a call in OPAQUE mode (styled pens and
-// hatches paint their gaps with it).
-class TInvertedBkColor {
-public:
-    TInvertedBkColor(win::HDC dc, bool active)
-        : FDC(dc), FActive(active && win::GetBkMode(dc) == win::OPAQUE),
-          FOld(FActive ? win::GetBkColor(dc) : 0) {
-        if (FActive)
-            win::SetBkColor(dc, InvertedRgb(FOld));
-    }
-    ~TInvertedBkColor() {
-        if (FActive)
-            win::SetBkColor(FDC, FOld);
-    }
-    TInvertedBkColor(const TInvertedBkColor&) = delete;
-    TInvertedBkColor& operator=(const TInvertedBkColor&) = delete;
-
-private:
-    win::HDC FDC;
-    bool FActive;
-    win::COLORREF FOld;
-};
-
 // Pen and brush in their inverted colours selected into dc for a scope;
 // an invisible pen (clNone too) draws nothing at all.
 struct TInvertedTools {
@@ -165,7 +142,7 @@ win::BOOL Shape(win::HDC dc, int left, int top, int right, int bottom, bool isRe
         return InvertDrawing(
             dc, box,
             [&] {
-                TInvertedBkColor background(dc, true);
+                TInvertedBkColor background(dc);
                 TInvertedTools tools(dc, s, InvertedPenColor(s));
                 return draw(dc);
             });
@@ -193,15 +170,13 @@ struct TLineState {
     int Rop = 0;
 };
 
-enum class TLineCheck { lcDraw, lcNothing, lcFail };
-
-TLineCheck ReadLineState(win::HDC dc, TLineState& s) {
+// False when the line is not to be drawn; `result` is then the answer:
+// -1 for R2_NOP, 0 when the clip or the pen cannot be read.
+bool ReadLineState(win::HDC dc, TLineState& s, win::BOOL& result) {
     s.Rop = win::GetROP2(dc);
-    if (s.Rop == win::R2_NOP)
-        return TLineCheck::lcNothing;
-    if (!ReadClipBox(dc, s.Clip) || !ReadPen(win::GetCurrentObject(dc, win::OBJ_PEN), s.Pen))
-        return TLineCheck::lcFail;
-    return TLineCheck::lcDraw;
+    result = s.Rop == win::R2_NOP ? NothingToDraw : 0;
+    return s.Rop != win::R2_NOP && ReadClipBox(dc, s.Clip) &&
+           ReadPen(win::GetCurrentObject(dc, win::OBJ_PEN), s.Pen);
 }
 
 // A line drawn in R2_COPYPEN: opaque pens by invert drawing, translucent
@@ -212,7 +187,7 @@ win::BOOL DrawCopyPenLine(win::HDC dc, const win::RECT& area, const TLineState& 
         return InvertDrawing(
             dc, area,
             [&] {
-                TInvertedBkColor background(dc, true);
+                TInvertedBkColor background(dc);
                 TSelected pen(dc, RecreatePen(s.Pen, InvertedRgb(s.Pen.Color)), true);
                 return draw(dc);
             });
@@ -273,14 +248,9 @@ win::BOOL Polyline(win::HDC dc, const win::POINT* points, int count) {
     if (count <= 0 || !points || !IsAlphaDC(dc))
         return sys::Polyline(dc, points, count);
     TLineState s;
-    switch (ReadLineState(dc, s)) {
-    case TLineCheck::lcNothing:
-        return NothingToDraw;
-    case TLineCheck::lcFail:
-        return 0;
-    case TLineCheck::lcDraw:
-        break;
-    }
+    win::BOOL refused = 0;
+    if (!ReadLineState(dc, s, refused))
+        return refused;
     const win::RECT area = IntersectRects(InflatedRect(BoundsOf(points, count), PenReach(s.Pen)), s.Clip);
     if (IsEmptyRect(area))
         return 1;
@@ -295,14 +265,9 @@ win::BOOL LineTo(win::HDC dc, int x, int y) {
     if (!IsAlphaDC(dc))
         return sys::LineTo(dc, x, y);
     TLineState s;
-    switch (ReadLineState(dc, s)) {
-    case TLineCheck::lcNothing:
-        return NothingToDraw;
-    case TLineCheck::lcFail:
-        return 0;
-    case TLineCheck::lcDraw:
-        break;
-    }
+    win::BOOL refused = 0;
+    if (!ReadLineState(dc, s, refused))
+        return refused;
     win::POINT from{};
     win::GetCurrentPositionEx(dc, &from);
     const win::RECT area =

@@ -127,8 +127,9 @@ void ExpectChangesInside(const TPixels& before, const TPixels& after, const win:
         const int x = static_cast<int>(i % w);
         const int y = static_cast<int>(i / w);
         const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-        if (!inside)
-            EXPECT_EQ(after[i], before[i]) << "changed outside at " << x << "," << y;
+        if (inside)
+            continue;
+        EXPECT_EQ(after[i], before[i]) << "changed outside at " << x << "," << y;
     }
 }
 
@@ -195,6 +196,28 @@ TEST(AlphaTextOutTest, AnOpaqueBackgroundBecomesOpaqueOnlyWhereTheSystemFilledIt
     EXPECT_NE(win::TextOutW(clear.DC(), 10, 6, text.c_str(), static_cast<int>(text.size())), 0);
     EXPECT_EQ(clear.At(10, 6 + size.cy - 1), 0u);
     EXPECT_EQ(win::GetBkMode(clear.DC()), win::OPAQUE);
+}
+
+TEST(AlphaTextOutTest, AnOpaqueRectangleIsFilledWholeWhateverTheMode) {
+    const std::u16string text = u"Rect";
+    const win::RECT r{4, 3, 50, 24};
+    for (const int mode : {win::OPAQUE, win::TRANSPARENT}) {
+        SCOPED_TRACE(mode);
+        TAlphaBuffer buffer(W, H);
+        buffer.SetPixels(Backdrop(W, H));
+        const TPixels before = buffer.Pixels();
+        TTextSetup setup(buffer.DC(), win::ANTIALIASED_QUALITY, 0x00000080, mode);
+        win::SetBkColor(buffer.DC(), 0x0000FFFF);
+        EXPECT_NE(win::ExtTextOutW(buffer.DC(), 6, 5, win::ETO_OPAQUE | win::ETO_CLIPPED, &r, text.c_str(),
+                                   static_cast<win::UINT>(text.size()), nullptr),
+                  0);
+        ExpectChangesInside(before, buffer.Pixels(), r, W);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                EXPECT_EQ(buffer.At(x, y) >> 24, 255u) << x << "," << y;
+        EXPECT_EQ(buffer.At(r.right - 1, r.bottom - 1), 0xFFFFFF00u);
+        EXPECT_EQ(win::GetBkMode(buffer.DC()), mode);
+    }
 }
 
 TEST(AlphaTextOutTest, TheGlowIsABlurredDarkCopyOnePixelLower) {
