@@ -49,11 +49,13 @@ asan: deps
 # picture (gif_image_fuzz) on the rendered loading animation; the form reader
 # (form_reader_fuzz) and the text form parser and converters (form_text_fuzz)
 # on the seeds in tests/fuzz/seeds; colour texts (color_name_fuzz: names,
-# integer notations, the named-colour registry) on tests/fuzz/seeds/color_name.
+# integer notations, the named-colour registry) on tests/fuzz/seeds/color_name;
+# RDG picture text and animation scripts (rdg_text_fuzz) on
+# tests/fuzz/seeds/rdg_text.
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_TIME   ?= 600
 FUZZ_TARGET ?= png_codec_fuzz
-FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz gif_image_fuzz form_reader_fuzz form_text_fuzz color_name_fuzz rdimg_options_fuzz
+FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz gif_image_fuzz form_reader_fuzz form_text_fuzz color_name_fuzz rdimg_options_fuzz rdg_text_fuzz
 FUZZ_SEEDS_png_codec_fuzz   = ../shared/testdata/pngsuite/png
 FUZZ_SEEDS_png_image_fuzz   = ../shared/testdata/pngsuite/png
 FUZZ_SEEDS_ini_fuzz         = tests/fuzz/ini-seeds
@@ -62,6 +64,7 @@ FUZZ_SEEDS_form_reader_fuzz = tests/fuzz/seeds/form_reader
 FUZZ_SEEDS_form_text_fuzz   = tests/fuzz/seeds/form_text
 FUZZ_SEEDS_color_name_fuzz  = tests/fuzz/seeds/color_name
 FUZZ_SEEDS_rdimg_options_fuzz = tests/fuzz/seeds/rdimg_options
+FUZZ_SEEDS_rdg_text_fuzz    = tests/fuzz/seeds/rdg_text
 FUZZ_SEED_TARGET = $(if $(filter gif_image_fuzz,$(FUZZ_TARGET)),art)
 fuzz: deps
 	@case " $(FUZZ_TARGETS) " in *" $(FUZZ_TARGET) "*) ;; *) echo "FUZZ_TARGET is one of: $(FUZZ_TARGETS)"; exit 2;; esac

@@ -1,7 +1,7 @@
 #pragma once
 
 // The commands of rdimg. Each raises TRdimgError for what goes wrong;
-// stdout carries only the output of `info`.
+// stdout carries only the output of `info` and of `rdg --steps`.
 
 #include "RdimgOptions.h"
 
@@ -23,5 +23,7 @@ void RunTurn(const TRdimgOptions& options);
 void RunPremultiply(const TRdimgOptions& options);
 void RunUnpremultiply(const TRdimgOptions& options);
 void RunSet(const TRdimgOptions& options);
+// Prints the animation steps with --steps.
+void RunRdg(const TRdimgOptions& options, std::ostream& out);
 
 } // namespace rdimg

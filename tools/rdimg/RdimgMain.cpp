@@ -38,6 +38,8 @@ int Run(const std::vector<std::string>& args) {
     };
     if (options.Command == rdimg::cmdInfo)
         rdimg::RunInfo(options, std::cout);
+    else if (options.Command == rdimg::cmdRdg)
+        rdimg::RunRdg(options, std::cout);
     else if (const auto runner = runners.find(options.Command); runner != runners.end())
         runner->second(options);
     std::cout.flush();

@@ -34,7 +34,7 @@ constexpr const char* ColourHelp =
     "high byte (0x80FF0000: blue at alpha 128), or colour names (clRed). Rectangles\n"
     "are X,Y,W,H and sizes WxH.\n\n";
 
-constexpr std::array<TCommandInfo, 14> Commands = {{
+constexpr std::array<TCommandInfo, 15> Commands = {{
     {cmdInfo, "info", "rdimg info FILE", 1, "", "",
      "Prints the size, colour type, bit depth and interlacing of the PNG image FILE,\n"
      "its chunks in file order (type and data length) and its RDPNG properties\n"
@@ -111,6 +111,18 @@ constexpr std::array<TCommandInfo, 14> Commands = {{
      "  --alpha-blend N   AlphaBlendValue, 0 to 255\n"
      "  --gray-mode 0|1   GrayMode\n"
      "  --smooth 0|1|2    SmoothFilter (default, fast, smooth)\n"},
+    {cmdRdg, "rdg", "rdimg rdg IN.rdg OUT [--dir DIR] [--size WxH] [--frame N] [--steps]", 2,
+     "--dir --size --frame --steps", "",
+     "Draws the RDG picture IN.rdg (UTF-8 name=value lines: imgname, imgrect!,\n"
+     "imgalpha!, imgsmooth, imgopt!, duration!) as the program does: the clip of the\n"
+     "picture it names, at its opacity, by its nine-slice option. Names are files in\n"
+     "DIR (default: the folder of IN.rdg); a name ending in .rdg is another RDG\n"
+     "picture, any other a PNG image; a name that is no file draws nothing.\n"
+     "  --dir DIR     the folder names are looked up in\n"
+     "  --size WxH    draw at this size (default: the picture's own size)\n"
+     "  --frame N     draw frame N of the picture's animation\n"
+     "  --steps       print the compiled animation steps, one per line (frame N,\n"
+     "                loop, duration T), then the per-frame interval (interval MS)\n"},
 }};
 
 constexpr std::string_view ExitCodesHelp =
@@ -303,6 +315,12 @@ constexpr TOptionInfo Options[] = {
     {"--invert0", false, [](TRdimgOptions& o, const std::string&, const std::string&) { o.Invert0 = true; }},
     {"--alpha-blend", true,
      [](TRdimgOptions& o, const std::string& n, const std::string& v) { o.AlphaBlend = ParseByte(n, v); }},
+    {"--dir", true, [](TRdimgOptions& o, const std::string&, const std::string& v) { o.Dir = v; }},
+    {"--frame", true,
+     [](TRdimgOptions& o, const std::string& n, const std::string& v) {
+         o.Frame = ParseInts(n, v, 1, -(1 << 30), 1 << 30)[0];
+     }},
+    {"--steps", false, [](TRdimgOptions& o, const std::string&, const std::string&) { o.Steps = true; }},
     {"--gray-mode", true,
      [](TRdimgOptions& o, const std::string& n, const std::string& v) {
          o.GrayMode = ParseInts(n, v, 1, 0, 1)[0];

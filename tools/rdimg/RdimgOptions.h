@@ -30,6 +30,7 @@ enum TCommand {
     cmdPremultiply,
     cmdUnpremultiply,
     cmdSet,
+    cmdRdg,
 };
 
 struct TIntRect {
@@ -74,6 +75,10 @@ struct TRdimgOptions {
     std::optional<int> AlphaBlend;
     std::optional<int> GrayMode;
     std::optional<int> SmoothValue;
+    // rdg
+    std::optional<std::string> Dir;
+    std::optional<int> Frame;
+    bool Steps = false;
 };
 
 // Raises TRdimgError with ecUsage for a command line it cannot accept.

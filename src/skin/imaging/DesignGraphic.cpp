@@ -7,6 +7,7 @@
 #include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngImageStore_p.h"
+#include "skin/imaging/RdgImage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,9 +105,17 @@ private:
 };
 
 void DrawRdgPiece(TRdGraphic* rdg, win::HDC dc, const TPiece& p, std::uint8_t opacity) {
+    // An RDG image draws at its chain's opacity (-1) and grey mode, scaled
+    // by the blend's opacity.
+    int alpha = opacity;
+    bool gray = false;
+    if (auto* image = rtl::ObjectCast<TRdgImage>(rdg)) {
+        alpha = opacity == 255 ? -1 : static_cast<int>(pixel::MulDivFloor255(opacity, image->ChainAlpha()));
+        gray = image->ChainGray();
+    }
     TDCCanvas canvas(dc);
     ForEachTile(p, [&](const TBox& d, const TBox& s) {
-        rdg->DrawRect(canvas.Canvas(), d.X, d.Y, d.W, d.H, s.X, s.Y, s.W, s.H, opacity, false, psfDefault,
+        rdg->DrawRect(canvas.Canvas(), d.X, d.Y, d.W, d.H, s.X, s.Y, s.W, s.H, alpha, gray, psfDefault,
                       nullptr);
     });
 }

@@ -3,6 +3,7 @@
 #include "platform/vcl/Colors.h"
 #include "skin/imaging/ColorRegistry.h"
 #include "skin/imaging/GdiAlphaHooks.h"
+#include "skin/imaging/PictureStreaming.h"
 #include "skin/imaging/PngChunk.h"
 #include "skin/imaging/PngDCRegistry.h"
 #include "skin/imaging/PngImageDataList.h"
@@ -59,9 +60,11 @@ void InitializeImagingUnit() {
         return;
     MakeRegistries();
     try {
+        InitializePictureStreaming();
         HookColorRoutines();
     } catch (...) {
         UnhookColorRoutines();
+        FinalizePictureStreaming();
         FreeColorRegistry();
         throw;
     }
@@ -76,6 +79,7 @@ void FinalizeImagingUnit() {
         return;
     RemoveGdiAlphaHooks();
     UnhookColorRoutines();
+    FinalizePictureStreaming();
     FreeColorRegistry();
     PngDC32Registry().Clear();
     PngAlphaDCRegistry().Clear();

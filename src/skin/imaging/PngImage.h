@@ -74,6 +74,12 @@ public:
                   TPngImage* DstPng) override;
     void DrawRect(win::HDC DstDC, int DstX, int DstY, int DstW, int DstH, int SrcX, int SrcY, int SrcW,
                   int SrcH, std::uint8_t Alpha, bool Gray, TPngSmoothFilter Smooth, TPngImage* DstPng);
+    // DrawRect that reads nothing outside Bound (image coordinates): a
+    // source rectangle reaching past it draws only the destination pixels
+    // whose source lies inside, as one reaching past the image does.
+    void DrawRectWithin(const vcl::TRect& Bound, win::HDC DstDC, int DstX, int DstY, int DstW, int DstH,
+                        int SrcX, int SrcY, int SrcW, int SrcH, std::uint8_t Alpha, bool Gray,
+                        TPngSmoothFilter Smooth, TPngImage* DstPng);
     // DrawRect of the source rectangle repeated unscaled over the
     // destination rectangle from its top-left corner, the last column and
     // row showing the piece's leading part: one composite pass, however
@@ -242,6 +248,7 @@ private:
     friend class TChunkIHDR;
     friend class TPngImageCanvas;
     friend class TChunktEXt;
+    friend class TRdgImage;
 
     struct TDrawPlan;
     void DrawPlanned(win::HDC DstDC, const TDrawPlan& Plan, TPngImage* DstPng);

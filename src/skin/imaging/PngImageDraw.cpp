@@ -168,15 +168,26 @@ struct TPngImage::TDrawPlan {
 void TPngImage::DrawRect(win::HDC DstDC, int DstX, int DstY, int DstW, int DstH, int SrcX, int SrcY, int SrcW,
                          int SrcH, std::uint8_t Alpha, bool Gray, TPngSmoothFilter Smooth,
                          TPngImage* DstPng) {
+    if (Empty())
+        return;
+    DrawRectWithin(vcl::Rect(0, 0, Width(), Height()), DstDC, DstX, DstY, DstW, DstH, SrcX, SrcY, SrcW, SrcH,
+                   Alpha, Gray, Smooth, DstPng);
+}
+
+void TPngImage::DrawRectWithin(const vcl::TRect& Bound, win::HDC DstDC, int DstX, int DstY, int DstW,
+                               int DstH, int SrcX, int SrcY, int SrcW, int SrcH, std::uint8_t Alpha,
+                               bool Gray, TPngSmoothFilter Smooth, TPngImage* DstPng) {
     if (Empty() || Alpha == 0 || DstW <= 0 || DstH <= 0 || SrcW <= 0 || SrcH <= 0)
         return;
     FHeader->CheckExpand();
     if (!FHeader->ImageData)
         return;
-    // Only the part of the source rectangle inside the image is drawn, to
-    // the destination pixels it maps onto.
+    // Only the part of the source rectangle inside the image (and the
+    // bound) is drawn, to the destination pixels it maps onto.
+    vcl::TRect inside{};
     vcl::TRect box{};
-    if (!Intersect(box, vcl::Rect(SrcX, SrcY, SrcX + SrcW, SrcY + SrcH), vcl::Rect(0, 0, Width(), Height())))
+    if (!Intersect(inside, Bound, vcl::Rect(0, 0, Width(), Height())) ||
+        !Intersect(box, vcl::Rect(SrcX, SrcY, SrcX + SrcW, SrcY + SrcH), inside))
         return;
     const TDrawRange columns = VisibleDrawRange(SrcX, SrcW, DstW, box.left, box.right);
     const TDrawRange rows = VisibleDrawRange(SrcY, SrcH, DstH, box.top, box.bottom);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Picture.h"
 #include "skin/imaging/ColorRegistry.h"
 
 #include <vector>
@@ -30,6 +31,13 @@ bool ColorRoutinesRedirected() {
 bool ColorRoutinesOriginal() {
     return !vcl::ColorToRGBSlot.IsRedirected() && !vcl::IdentToColorSlot.IsRedirected() &&
            !vcl::ColorToIdentSlot.IsRedirected() && !vcl::GetColorValuesSlot.IsRedirected();
+}
+
+// The picture streaming is restored and both picture formats are gone.
+bool PicturesOriginal() {
+    return !vcl::TPicture::DefinePropertiesSlot.IsRedirected() &&
+           !vcl::TPicture::LoadFromFileSlot.IsRedirected() && !vcl::TPicture::FileFormats().FindExt(u"rdg") &&
+           !vcl::TPicture::FileFormats().FindExt(u"png");
 }
 
 bool AlwaysFalse(rtl::StringView, std::int32_t&) {
@@ -66,6 +74,7 @@ TEST(ImagingUnit, ShutDownRestoresEverythingAndAFailedStartLeavesNothingBehind) 
     FinalizeImagingUnit();
     EXPECT_FALSE(ImagingUnitStarted());
     EXPECT_TRUE(ColorRoutinesOriginal());
+    EXPECT_TRUE(PicturesOriginal());
     EXPECT_EQ(ColorRegistry(), nullptr);
     EXPECT_EQ(vcl::ColorToRGB(vcl::clRed), vcl::clRed);
 
@@ -75,6 +84,7 @@ TEST(ImagingUnit, ShutDownRestoresEverythingAndAFailedStartLeavesNothingBehind) 
     vcl::IdentToColorSlot.Exchange(previous);
     EXPECT_FALSE(ImagingUnitStarted());
     EXPECT_TRUE(ColorRoutinesOriginal());
+    EXPECT_TRUE(PicturesOriginal());
     EXPECT_EQ(ColorRegistry(), nullptr);
 
     InitializeImagingUnit();

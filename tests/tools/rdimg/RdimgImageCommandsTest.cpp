@@ -1,5 +1,5 @@
 // rdimg's commands for skin authors (draw, scale, resize, nine, blur, gray,
-// turn, premultiply, unpremultiply, set): each option's effect on tiny
+// turn, premultiply, unpremultiply, set, rdg): each option's effect on tiny
 // images, read back byte for byte from the PAM output, and the command
 // lines they refuse.
 
@@ -221,6 +221,69 @@ TEST(RdimgSet, WritesTheRdPngProperties) {
         Contains(RunRdimg({"info", out}).Out, "RDPNG: AlphaBlendValue=100 GrayMode=1 SmoothFilter=2\n"));
 }
 
+TEST(RdimgRdg, DrawsTheClipOfTheChainAtItsOpacity) {
+    // 4 x 1: red, green, blue, white, opaque; RDG files name it in a folder of their own.
+    const std::string dir = ScratchPath("rdg");
+    std::filesystem::create_directories(dir);
+    const std::string atlas = WritePng("rdg/atlas.png", 4, 1, 6,
+                                       {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    WriteText(dir + "/piece.rdg", "imgname=atlas.png\r\nimgrect!=1,0,3,1\r\n");
+    WriteText(dir + "/faded.rdg", "\xEF\xBB\xBFimgname=piece.rdg\r\nimgalpha!=128\r\n");
+    const std::string out = ScratchPath("out.pam");
+
+    const TPam piece = Produce({"rdg", dir + "/piece.rdg", out});
+    EXPECT_EQ(piece.Header, PamHeaderOf(2, 1, true));
+    EXPECT_EQ(piece.Samples, (TSamples{0, 255, 0, 255, 0, 0, 255, 255}));
+    const TPam faded = Produce({"rdg", dir + "/faded.rdg", out});
+    EXPECT_EQ(faded.Samples, (TSamples{0, 128, 0, 128, 0, 0, 128, 128}));
+    // Another folder: the names are looked up there.
+    const TPam elsewhere = Produce({"rdg", dir + "/piece.rdg", out, "--dir", dir, "--size", "4x2"});
+    EXPECT_EQ(elsewhere.Header, PamHeaderOf(4, 2, true));
+    EXPECT_EQ(TSamples(elsewhere.Samples.begin(), elsewhere.Samples.begin() + 4), (TSamples{0, 255, 0, 255}));
+    (void)atlas;
+}
+
+TEST(RdimgRdg, StepsAndFramesOfAnAnimation) {
+    const std::string dir = ScratchPath("frames");
+    std::filesystem::create_directories(dir);
+    for (int frame = 1; frame <= 3; ++frame)
+        (void)WritePng("frames/f" + std::to_string(frame) + ".png", 1, 1, 6, {frame, 0, 0, 255});
+    const std::string rdg = dir + "/spin.rdg";
+    WriteText(rdg, "imgname=f%d.png<1-3r>\nduration=400\n");
+    const std::string out = ScratchPath("out.pam");
+    const TRdimgRun steps = RunRdimg({"rdg", rdg, out, "--steps"});
+    EXPECT_EQ(steps.ExitCode, 0) << steps.Err;
+    EXPECT_EQ(steps.Out, "frame 1\nframe 2\nframe 3\nframe 2\nloop\ninterval 100\n");
+    EXPECT_EQ(Produce({"rdg", rdg, out}).Samples, (TSamples{1, 0, 0, 255}));
+    EXPECT_EQ(Produce({"rdg", rdg, out, "--frame", "3"}).Samples, (TSamples{3, 0, 0, 255}));
+
+    WriteText(dir + "/timed.rdg", "imgname=f%d.png<1,2,d=300,3,d=90>\n");
+    EXPECT_EQ(RunRdimg({"rdg", dir + "/timed.rdg", out, "--steps"}).Out,
+              "duration 300\nframe 1\nframe 2\nduration 90\nframe 3\ninterval 150\n");
+
+    struct TRow {
+        std::vector<std::string> Args;
+        int Code;
+        std::string Message;
+    };
+    WriteText(dir + "/lost.rdg", "imgname=nowhere.png\n");
+    const TRow rows[] = {
+        {{"rdg", rdg, out, "--frame", "9"}, ExitUsage, "has no frame 9"},
+        {{"rdg", dir + "/lost.rdg", out}, ExitBadInput, "names no picture"},
+        {{"rdg", rdg, out, "--dir", dir + "/none"}, ExitFile, "is not a folder"},
+        {{"rdg", ScratchPath("missing.rdg"), out}, ExitFile, "missing.rdg"},
+        {{"rdg", rdg, out, "--frame"}, ExitUsage, "--frame needs a value"},
+    };
+    for (const TRow& row : rows) {
+        std::filesystem::remove(out);
+        SCOPED_TRACE(row.Message);
+        const TRdimgRun run = RunRdimg(row.Args);
+        EXPECT_EQ(run.ExitCode, row.Code) << run.Err;
+        EXPECT_TRUE(Contains(run.Err, row.Message)) << run.Err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
 TEST(RdimgImageCommandLine, HelpListsEveryCommandAndItsOptions) {
     struct TRow {
         std::vector<std::string> Args;
@@ -238,6 +301,7 @@ TEST(RdimgImageCommandLine, HelpListsEveryCommandAndItsOptions) {
           "--dst-premultiplied", "--via-dc", "Exit codes"}},
         {{"nine", "-h"}, {"--margins L,T,R,B", "--mode", "fill", "--bg COLOUR"}},
         {{"set", "--help"}, {"--alpha-blend N", "--gray-mode 0|1", "--smooth 0|1|2"}},
+        {{"rdg", "--help"}, {"rdimg rdg IN.rdg OUT", "--dir DIR", "--size WxH", "--frame N", "--steps"}},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Args[0]);
