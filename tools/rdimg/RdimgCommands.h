@@ -25,5 +25,6 @@ void RunUnpremultiply(const TRdimgOptions& options);
 void RunSet(const TRdimgOptions& options);
 // Prints the animation steps with --steps.
 void RunRdg(const TRdimgOptions& options, std::ostream& out);
+void RunText(const TRdimgOptions& options);
 
 } // namespace rdimg

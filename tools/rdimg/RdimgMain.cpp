@@ -35,6 +35,7 @@ int Run(const std::vector<std::string>& args) {
         {rdimg::cmdPremultiply, rdimg::RunPremultiply},
         {rdimg::cmdUnpremultiply, rdimg::RunUnpremultiply},
         {rdimg::cmdSet, rdimg::RunSet},
+        {rdimg::cmdText, rdimg::RunText},
     };
     if (options.Command == rdimg::cmdInfo)
         rdimg::RunInfo(options, std::cout);

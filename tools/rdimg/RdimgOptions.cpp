@@ -3,6 +3,8 @@
 #include "RdimgError.h"
 #include "platform/rtl/String.h"
 #include "platform/vcl/Colors.h"
+#include "platform/win/gdi/GdiTypes.h"
+#include "platform/win/gdi/text/TextTypes.h"
 
 #include <array>
 #include <charconv>
@@ -34,7 +36,7 @@ constexpr const char* ColourHelp =
     "high byte (0x80FF0000: blue at alpha 128), or colour names (clRed). Rectangles\n"
     "are X,Y,W,H and sizes WxH.\n\n";
 
-constexpr std::array<TCommandInfo, 15> Commands = {{
+constexpr std::array<TCommandInfo, 16> Commands = {{
     {cmdInfo, "info", "rdimg info FILE", 1, "", "",
      "Prints the size, colour type, bit depth and interlacing of the PNG image FILE,\n"
      "its chunks in file order (type and data length) and its RDPNG properties\n"
@@ -123,6 +125,26 @@ constexpr std::array<TCommandInfo, 15> Commands = {{
      "  --frame N     draw frame N of the picture's animation\n"
      "  --steps       print the compiled animation steps, one per line (frame N,\n"
      "                loop, duration T), then the per-frame interval (interval MS)\n"},
+    {cmdText, "text",
+     "rdimg text OUT --size WxH --text T [--font NAME] [--height N] [--color COLOUR] [--bg COLOUR]\n"
+     "             [--quality default|antialiased|nonantialiased] [--glow] [--format FLAGS] [--rect X,Y,W,H]",
+     1, "--size --text --font --height --color --bg --quality --glow --format --rect", "--size --text",
+     "Draws the text T (UTF-8) with DrawTextW on a blank premultiplied 32-bit W x H\n"
+     "image through the GDI alpha hooks, as a control's caption is drawn: coverage\n"
+     "becomes alpha, translucent colours blend, --glow puts the soft dark glow under it.\n"
+     "  --font NAME      font face (default Segoe UI)\n"
+     "  --height N       LOGFONT height, -2048 to 2048; negative is the character height\n"
+     "                   in pixels (default -12)\n"
+     "  --color COLOUR   text colour (default clBlack)\n"
+     "  --bg COLOUR      the image's colour before drawing (default transparent)\n"
+     "  --quality Q      default, antialiased or nonantialiased (default default)\n"
+     "  --glow           the glow under the text\n"
+     "  --format FLAGS   DrawText flags as a comma list of DT_ names without the\n"
+     "                   prefix: left, center, right, top, vcenter, bottom, wordbreak,\n"
+     "                   singleline, expandtabs, noclip, noprefix, editcontrol,\n"
+     "                   path_ellipsis, end_ellipsis, word_ellipsis, hideprefix\n"
+     "                   (default singleline,center,vcenter)\n"
+     "  --rect X,Y,W,H   the layout rectangle (default the whole image)\n"},
 }};
 
 constexpr std::string_view ExitCodesHelp =
@@ -250,6 +272,49 @@ vcl::TColor ParseColour(const std::string& name, const std::string& value) {
     UsageError(name + " needs a colour such as 0x80FF0000 or clRed, not '" + value + "'");
 }
 
+// DrawText flags named without their prefix, comma-separated.
+unsigned ParseFormat(const std::string& name, const std::string& value) {
+    struct TFlag {
+        std::string_view Name;
+        unsigned Value;
+    };
+    static constexpr TFlag flags[] = {
+        {"left", win::DT_LEFT},
+        {"center", win::DT_CENTER},
+        {"right", win::DT_RIGHT},
+        {"top", win::DT_TOP},
+        {"vcenter", win::DT_VCENTER},
+        {"bottom", win::DT_BOTTOM},
+        {"wordbreak", win::DT_WORDBREAK},
+        {"singleline", win::DT_SINGLELINE},
+        {"expandtabs", win::DT_EXPANDTABS},
+        {"noclip", win::DT_NOCLIP},
+        {"noprefix", win::DT_NOPREFIX},
+        {"editcontrol", win::DT_EDITCONTROL},
+        {"path_ellipsis", win::DT_PATH_ELLIPSIS},
+        {"end_ellipsis", win::DT_END_ELLIPSIS},
+        {"word_ellipsis", win::DT_WORD_ELLIPSIS},
+        {"hideprefix", win::DT_HIDEPREFIX},
+    };
+    unsigned format = 0;
+    std::string_view rest = value;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        const TFlag* found = nullptr;
+        for (const TFlag& flag : flags)
+            if (flag.Name == item)
+                found = &flag;
+        if (!found)
+            UsageError("unknown flag '" + std::string(item) + "' in " + name +
+                       " (use the DT_ names in lower case without the prefix, such as singleline,center)");
+        format |= found->Value;
+        if (comma == std::string_view::npos)
+            return format;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
 struct TOptionInfo {
     std::string_view Name;
     bool TakesValue;
@@ -325,6 +390,30 @@ constexpr TOptionInfo Options[] = {
      [](TRdimgOptions& o, const std::string& n, const std::string& v) {
          o.GrayMode = ParseInts(n, v, 1, 0, 1)[0];
      }},
+    {"--text", true, [](TRdimgOptions& o, const std::string&, const std::string& v) { o.Text = v; }},
+    {"--font", true,
+     [](TRdimgOptions& o, const std::string& n, const std::string& v) {
+         if (v.empty() || v.size() > 31)
+             UsageError(n + " needs a font name of 1 to 31 characters, not '" + v + "'");
+         o.FontName = v;
+     }},
+    {"--height", true,
+     [](TRdimgOptions& o, const std::string& n, const std::string& v) {
+         o.FontHeight = ParseInts(n, v, 1, -2048, 2048)[0];
+     }},
+    {"--color", true,
+     [](TRdimgOptions& o, const std::string& n, const std::string& v) { o.TextColor = ParseColour(n, v); }},
+    {"--quality", true,
+     [](TRdimgOptions& o, const std::string& n, const std::string& v) {
+         static constexpr int qualities[] = {win::DEFAULT_QUALITY, win::ANTIALIASED_QUALITY,
+                                             win::NONANTIALIASED_QUALITY};
+         o.Quality = qualities[ParseChoice(n, v, {"default", "antialiased", "nonantialiased"})];
+     }},
+    {"--glow", false, [](TRdimgOptions& o, const std::string&, const std::string&) { o.Glow = true; }},
+    {"--format", true,
+     [](TRdimgOptions& o, const std::string& n, const std::string& v) { o.Format = ParseFormat(n, v); }},
+    {"--rect", true,
+     [](TRdimgOptions& o, const std::string& n, const std::string& v) { o.TextRect = ParseRect(n, v); }},
 };
 
 bool ListHas(std::string_view list, std::string_view name) {
@@ -383,6 +472,8 @@ bool Given(const TRdimgOptions& o, std::string_view name) {
         return o.Size.has_value();
     if (name == "--margins")
         return o.Margins.has_value();
+    if (name == "--text")
+        return o.Text.has_value();
     return name != "--radius" || o.Radius.has_value();
 }
 

@@ -31,6 +31,7 @@ enum TCommand {
     cmdUnpremultiply,
     cmdSet,
     cmdRdg,
+    cmdText,
 };
 
 struct TIntRect {
@@ -79,6 +80,15 @@ struct TRdimgOptions {
     std::optional<std::string> Dir;
     std::optional<int> Frame;
     bool Steps = false;
+    // text (with --size and --bg)
+    std::optional<std::string> Text;
+    std::string FontName = "Segoe UI";
+    int FontHeight = -12;
+    vcl::TColor TextColor = vcl::clBlack;
+    int Quality = 0; // a LOGFONTW quality
+    bool Glow = false;
+    unsigned Format = 0x25; // singleline, center, vcenter
+    std::optional<TIntRect> TextRect;
 };
 
 // Raises TRdimgError with ecUsage for a command line it cannot accept.

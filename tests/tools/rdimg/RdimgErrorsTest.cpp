@@ -37,6 +37,7 @@ TEST(RdimgCommandLine, HelpDescribesTheCommandsAndExitCodes) {
         {{"encode", "--help"},
          {"--level N", "--filters LIST", "--interlace", "GRAYSCALE_ALPHA", "Exit codes"}},
         {{"info", "-h"}, {"RDPNG", "Exit codes"}},
+        {{"text", "--help"}, {"--glow", "--format FLAGS", "end_ellipsis", "DrawTextW", "Exit codes"}},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.args[0] + " " + row.args.back());

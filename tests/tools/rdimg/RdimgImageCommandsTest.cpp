@@ -1,6 +1,6 @@
 // rdimg's commands for skin authors (draw, scale, resize, nine, blur, gray,
-// turn, premultiply, unpremultiply, set, rdg): each option's effect on tiny
-// images, read back byte for byte from the PAM output, and the command
+// turn, premultiply, unpremultiply, set, rdg, text): each option's effect on
+// tiny images, read back byte for byte from the PAM output, and the command
 // lines they refuse.
 
 #include "RdimgRun.h"
@@ -353,6 +353,79 @@ TEST(RdimgImageCommandLine, BadArgumentsExitWithTheUsageCode) {
         EXPECT_EQ(run.ExitCode, ExitUsage);
         EXPECT_EQ(run.Out, "");
         EXPECT_TRUE(Contains(run.Err, row.Message)) << run.Err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The pixels of a premultiplied PAM, four samples each.
+struct TTextPicture {
+    int Drawn = 0; // pixels with any alpha
+    int MaxAlpha = 0;
+    int FirstColumn = 9999; // the leftmost column drawn
+    bool ColourAboveAlpha = false;
+};
+
+TTextPicture Inspect(const TPam& pam, int width) {
+    TTextPicture t;
+    for (std::size_t i = 0; i + 3 < pam.Samples.size(); i += 4) {
+        const int a = pam.Samples[i + 3];
+        if (a == 0)
+            continue;
+        ++t.Drawn;
+        t.MaxAlpha = std::max(t.MaxAlpha, a);
+        t.FirstColumn = std::min(t.FirstColumn, static_cast<int>(i / 4) % width);
+        t.ColourAboveAlpha = t.ColourAboveAlpha || pam.Samples[i] > a || pam.Samples[i + 1] > a;
+    }
+    return t;
+}
+
+TEST(RdimgText, DrawsCaptionsThroughTheAlphaHooks) {
+    const std::string out = ScratchPath("out.pam");
+    const std::vector<std::string> base = {"text", out, "--size", "80x24", "--text", "Caption"};
+    const auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), extra.begin(), extra.end());
+        const TPam pam = Produce(args);
+        EXPECT_EQ(pam.Header, PamHeaderOf(80, 24, true));
+        return Inspect(pam, 80);
+    };
+    const TTextPicture plain = with({});
+    EXPECT_GT(plain.Drawn, 30);
+    EXPECT_GT(plain.MaxAlpha, 200);
+    EXPECT_FALSE(plain.ColourAboveAlpha);
+    // A translucent colour scales the coverage: alpha 128 x coverage.
+    const TTextPicture half = with({"--color", "0x800000FF"});
+    EXPECT_EQ(half.MaxAlpha, (128 * plain.MaxAlpha + 127) / 255);
+    EXPECT_EQ(half.Drawn, plain.Drawn);
+    // The glow adds a dark halo; left alignment moves the text left.
+    EXPECT_GT(with({"--glow"}).Drawn, plain.Drawn + 20);
+    EXPECT_LT(with({"--format", "singleline,vcenter,left"}).FirstColumn, plain.FirstColumn);
+    // On an opaque background everything stays opaque.
+    const TPam opaque = Produce({"text", out, "--size", "80x24", "--text", "Caption", "--bg", "clWhite",
+                                 "--quality", "nonantialiased"});
+    EXPECT_EQ(Inspect(opaque, 80).Drawn, 80 * 24);
+}
+
+TEST(RdimgText, RefusesWhatItCannotDraw) {
+    const std::string out = ScratchPath("never.pam");
+    struct TRow {
+        std::vector<std::string> Args;
+        std::string Says;
+    };
+    const TRow rows[] = {
+        {{"text", out, "--size", "8x8"}, "needs --text"},
+        {{"text", out, "--text", "x"}, "needs --size"},
+        {{"text", out, "--size", "8x8", "--text", "x", "--format", "center,sideways"},
+         "unknown flag 'sideways'"},
+        {{"text", out, "--size", "8x8", "--text", "x", "--quality", "cleartype"}, "--quality needs one of"},
+        {{"text", out, "--size", "8x8", "--text", "x", "--height", "5000"}, "--height needs"},
+        {{"text", out, "--size", "8x8", "--text", "x", "--color", "nocolour"}, "--color needs a colour"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Says);
+        const TRdimgRun run = RunRdimg(row.Args);
+        EXPECT_EQ(run.ExitCode, ExitUsage);
+        EXPECT_TRUE(Contains(run.Err, row.Says)) << run.Err;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
 }
