@@ -262,6 +262,22 @@ void Fill32(DWORD* p, LONG count, DWORD value) {
         p[i] = value;
 }
 
+// (word & andMask) ^ xorMask over `count` words, 16 bytes at a time: the
+// inversions that bracket every opaque drawing on a draw buffer.
+void MaskRun32(DWORD* p, LONG count, DWORD andMask, DWORD xorMask) {
+    LONG i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi32(static_cast<int>(andMask));
+    const __m128i x = _mm_set1_epi32(static_cast<int>(xorMask));
+    for (; i + 4 <= count; i += 4) {
+        auto* q = reinterpret_cast<__m128i*>(p + i);
+        _mm_storeu_si128(q, _mm_xor_si128(_mm_and_si128(_mm_loadu_si128(q), a), x));
+    }
+#endif
+    for (; i < count; ++i)
+        p[i] = (p[i] & andMask) ^ xorMask;
+}
+
 void SolidRect32(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xorMask) {
     assert(RectInBounds(dib, r));
     const LONG w = r.right - r.left;
@@ -269,12 +285,8 @@ void SolidRect32(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xorMas
         DWORD* p = dib.Row32(y) + r.left;
         if (andMask == 0)
             Fill32(p, w, xorMask);
-        else if (andMask == 0xFFFFFFFFu)
-            for (LONG i = 0; i < w; ++i)
-                p[i] ^= xorMask;
         else
-            for (LONG i = 0; i < w; ++i)
-                p[i] = (p[i] & andMask) ^ xorMask;
+            MaskRun32(p, w, andMask, xorMask);
     }
 }
 
