@@ -7,6 +7,7 @@
 #include "skin/imaging/PngImage.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace skin {
@@ -233,25 +234,24 @@ int DrawOpaqueBackground(TTextJob& job, win::COLORREF bk, win::COLORREF text, in
     return result;
 }
 
-// The glow: the text drawn white over white, inverted (drawn pixels black
-// and opaque, the rest transparent), blurred.
-bool MakeGlow(const TTextJob& job, const TScratch& under, const TScratch& glow, int& result) {
+// The glow: the text drawn white over white and copied inverted (drawn
+// pixels black and opaque, the rest transparent), blurred. The box is left
+// as drawn: the caller restores or overdraws it.
+bool MakeGlow(const TTextJob& job, const TScratch& glow) {
     win::HDC dc = job.DC;
     const win::RECT& b = job.Box;
     const int w = b.right - b.left;
     const int h = b.bottom - b.top;
     GdiDirect().BitBlt(dc, b.left, b.top, w, h, nullptr, 0, 0, win::WHITENESS);
     const win::COLORREF text = win::SetTextColor(dc, 0x00FFFFFF);
-    result = job.Draw();
+    const int result = job.Draw();
     win::SetTextColor(dc, text);
-    if (result) {
-        GdiDirect().BitBlt(dc, b.left, b.top, w, h, nullptr, 0, 0, win::DSTINVERT);
-        glow.Fill(win::BLACKNESS);
-        GdiDirect().BitBlt(glow.DC(), 0, 0, w, h, dc, b.left, b.top, win::SRCCOPY);
-    }
-    under.CopyTo(dc, b.left, b.top);
     if (!result)
         return false;
+    // The padding the blurred glow may spread into starts transparent.
+    glow.Fill(win::BLACKNESS, h);
+    GdiDirect().BitBlt(glow.DC(), w, 0, glow.Width() - w, h, nullptr, 0, 0, win::BLACKNESS);
+    GdiDirect().BitBlt(glow.DC(), 0, 0, w, h, dc, b.left, b.top, win::NOTSRCCOPY);
     glow.Image()->GaussBlur(2, w, h, 0, 0);
     return true;
 }
@@ -272,11 +272,16 @@ bool AllOpaque(const TScratch& s) {
 }
 
 // Black text drawn over white, read back as coverage: each pixel becomes
-// the text colour premultiplied at alpha = TA x coverage.
+// the text colour premultiplied at alpha = TA x coverage, one table entry
+// per darkness.
 void BuildTextPixels(const TScratch& a, win::COLORREF text, std::uint8_t ta, bool antialiased) {
-    const std::uint32_t tr = text & 0xFF;
-    const std::uint32_t tg = (text >> 8) & 0xFF;
-    const std::uint32_t tb = (text >> 16) & 0xFF;
+    std::array<std::uint32_t, 256> byDarkness{};
+    for (std::uint32_t d = 0; d < 256; ++d)
+        byDarkness[d] =
+            PremultipliedPixel(text, static_cast<std::uint8_t>(pixel::MulDivRound255(ta, 255 - d)));
+    std::array<std::uint8_t, 256> squared{};
+    for (std::uint32_t r = 0; r < 256; ++r)
+        squared[r] = static_cast<std::uint8_t>(pixel::MulDivRound255(r, r));
     for (int y = 0; y < a.Height(); ++y) {
         std::uint32_t* row = a.Row(y);
         for (int x = 0; x < a.Width(); ++x) {
@@ -286,12 +291,9 @@ void BuildTextPixels(const TScratch& a, win::COLORREF text, std::uint8_t ta, boo
                 continue;
             }
             const std::uint32_t r = pixel::Channel(p, 16);
-            const std::uint32_t d = antialiased
-                                        ? pixel::MulDivRound255(r, r)
-                                        : pixel::GreyOfRgb(r, pixel::Channel(p, 8), pixel::Channel(p, 0));
-            const std::uint32_t alpha = pixel::MulDivRound255(ta, 255 - d);
-            row[x] = alpha << 24 | pixel::MulDivRound255(alpha, tr) << 16 |
-                     pixel::MulDivRound255(alpha, tg) << 8 | pixel::MulDivRound255(alpha, tb);
+            row[x] =
+                byDarkness[antialiased ? squared[r]
+                                       : pixel::GreyOfRgb(r, pixel::Channel(p, 8), pixel::Channel(p, 0))];
         }
     }
 }
@@ -310,19 +312,22 @@ int DrawTextLayers(TTextJob& job) {
     TScratch glow(wantsGlow ? w + GlowPadding : 0, wantsGlow ? h + GlowPadding : 0);
     if (!a || !under || (wantsGlow && !glow) || !under.CopyFrom(dc, b.left, b.top))
         return 0;
-    int result = 0;
-    if (wantsGlow && !MakeGlow(job, under, glow, result))
+    if (wantsGlow && !MakeGlow(job, glow)) {
+        under.CopyTo(dc, b.left, b.top);
         return 0;
+    }
     const TScratch* glowLayer = wantsGlow ? &glow : nullptr;
     if (!antialiased && ta == 255 && AllOpaque(under)) {
+        if (wantsGlow)
+            under.CopyTo(dc, b.left, b.top);
         DrawGlow(job, glowLayer, ta);
-        result = job.Draw();
+        const int result = job.Draw();
         MakeAlphaOpaque(dc, b.left, b.top, w, h, mofForce);
         return result;
     }
     GdiDirect().BitBlt(dc, b.left, b.top, w, h, nullptr, 0, 0, win::WHITENESS);
     win::SetTextColor(dc, 0);
-    result = job.Draw();
+    const int result = job.Draw();
     win::SetTextColor(dc, text);
     if (result)
         a.CopyFrom(dc, b.left, b.top);

@@ -50,7 +50,7 @@ bool IsAlphaDC(win::HDC dc) {
     if (!dc)
         return false;
     TPngDCRegistry& declared = PngDC32Registry();
-    if (declared.Count() > 0 && declared.Contains(dc))
+    if (!declared.Empty() && declared.Contains(dc))
         return true;
     const auto* header = static_cast<const TChunkIHDR*>(PngAlphaDCRegistry().Find(dc));
     return header && header->BitCount() == 32 && header->Owner() &&

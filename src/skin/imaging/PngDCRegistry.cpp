@@ -19,16 +19,21 @@ void TPngDCRegistry::Add(win::HDC dc, void* value) {
         }
     }
     FHash.SetValue(dc, value);
+    FCount.store(FHash.Counter(), std::memory_order_relaxed);
 }
 
 bool TPngDCRegistry::Remove(win::HDC dc) {
     std::lock_guard lock(FLock);
-    return FHash.Remove(dc);
+    const bool removed = FHash.Remove(dc);
+    FCount.store(FHash.Counter(), std::memory_order_relaxed);
+    return removed;
 }
 
 bool TPngDCRegistry::Remove(win::HDC dc, void* value) {
     std::lock_guard lock(FLock);
-    return FHash.Remove(dc, &value);
+    const bool removed = FHash.Remove(dc, &value);
+    FCount.store(FHash.Counter(), std::memory_order_relaxed);
+    return removed;
 }
 
 bool TPngDCRegistry::Contains(win::HDC dc) const {
@@ -49,6 +54,7 @@ int TPngDCRegistry::Count() const {
 void TPngDCRegistry::Clear() {
     std::lock_guard lock(FLock);
     FHash.Clear();
+    FCount.store(0, std::memory_order_relaxed);
 }
 
 // Both live as long as the process: images may be released during static

@@ -9,6 +9,7 @@
 #include "platform/win/WinTypes.h"
 #include "skin/imaging/PointerHash.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -31,6 +32,9 @@ public:
     // The value of dc, or nullptr.
     [[nodiscard]] void* Find(win::HDC dc) const;
     [[nodiscard]] int Count() const;
+    // Without the lock: the GDI replacements ask it on every call, and the
+    // registry of DCs declared 32-bit is nearly always empty.
+    [[nodiscard]] bool Empty() const noexcept { return FCount.load(std::memory_order_relaxed) == 0; }
     void Clear();
 
 private:
@@ -38,6 +42,7 @@ private:
     TPointerHash FHash{512};
     std::uint64_t FFlushInterval;
     std::uint64_t FLastFlush;
+    std::atomic<int> FCount{0};
 };
 
 // DC -> TChunkIHDR of the image whose 32-bit DIB is selected into it.

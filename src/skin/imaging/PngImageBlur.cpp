@@ -61,6 +61,13 @@ void Recur(std::uint32_t* row, TBlurRows& rows) {
     }
 }
 
+bool AllZero(const std::vector<pixel::TBlurLanes>& lanes) {
+    pixel::TBlurLanes any = 0;
+    for (const pixel::TBlurLanes v : lanes)
+        any |= v;
+    return any == 0;
+}
+
 void BlurPass32(const TBlurArea& a, TBlurRows& rows) {
     const auto w = static_cast<std::size_t>(a.W);
     for (auto* v : {&rows.Cur, &rows.Next, &rows.Done, &rows.Up, &rows.Down, &rows.Sums})
@@ -70,10 +77,17 @@ void BlurPass32(const TBlurArea& a, TBlurRows& rows) {
     for (int y = 0; y < a.H; ++y) {
         const bool top = y == 0;
         const bool bottom = y == a.H - 1;
-        if (!bottom) {
+        if (!bottom)
             pixel::ExpandBlurRow(rows.Next.data(), rowAt(y + 1), w);
-            pixel::BlurSideSums(rows.Down.data(), rows.Next.data(), w);
+        // Transparent black with transparent black above (filtered) and
+        // below stays so: such rows (a glow's margins) cost a look only.
+        if (AllZero(rows.Cur) && (top || AllZero(rows.Done)) && (bottom || AllZero(rows.Next))) {
+            rows.Done.swap(rows.Cur);
+            rows.Cur.swap(rows.Next);
+            continue;
         }
+        if (!bottom)
+            pixel::BlurSideSums(rows.Down.data(), rows.Next.data(), w);
         if (!top)
             pixel::BlurSideSums(rows.Up.data(), rows.Done.data(), w);
         pixel::BlurRowSums(rows.Sums.data(), rows.Cur.data(), top ? nullptr : rows.Up.data(),

@@ -370,15 +370,19 @@ TEST(PngImageTransformTest, GaussBlurWorkIsBoundedForAnyRadius) {
 TEST(PngImageTransformTest, GaussBlurGivesTheSameOnEveryStorageAndArea) {
     // The 32-bit store is filtered four channels at a time, the 24-bit one
     // and its alpha plane channel by channel: both walk the same order.
+    // Banded: transparent black in three rows of four, which the 32-bit
+    // pass skips where their neighbourhood is transparent too.
     struct TRow {
         int W, H, AreaW, AreaH;
+        bool Banded;
     };
-    const TRow rows[] = {{9, 7, 0, 0}, {1, 5, 0, 0}, {6, 1, 0, 0}, {9, 7, 4, 3}, {2, 2, 0, 0}};
+    const TRow rows[] = {{9, 7, 0, 0, false}, {1, 5, 0, 0, false}, {6, 1, 0, 0, false},
+                         {9, 7, 4, 3, false}, {2, 2, 0, 0, false}, {5, 16, 0, 0, true}};
     for (const TRow& row : rows) {
         SCOPED_TRACE(std::to_string(row.W) + "x" + std::to_string(row.H));
         TPixels pixels(std::size_t(row.W) * row.H);
         for (std::size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = std::uint32_t(i + 1) * 2654435761u;
+            pixels[i] = row.Banded && (i / row.W) % 4 != 3 ? 0 : std::uint32_t(i + 1) * 2654435761u;
         TPngPtr wide = Bgra(row.W, row.H, pixels);
         TPngPtr planar = Png8(row.W, row.H, pixels, 6);
         wide->GaussBlur(3, row.AreaW, row.AreaH, 0, 0);
