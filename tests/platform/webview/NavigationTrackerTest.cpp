@@ -13,9 +13,9 @@ namespace {
 
 // A load signal as an engine gives it.
 struct TSignal {
-    enum TKind { Request, Started, Committed, Failed, Finished } Kind;
+    enum TKind { Request, Started, Committed, Body, Failed, Finished } Kind;
     const char* Uri = "";
-    int Value = 0; // Committed: HTTP status; Failed: error status
+    int Value = 0; // Committed: HTTP status; Failed: error status; Body: its size
     bool ShowsErrorPage = false;
 };
 
@@ -27,6 +27,10 @@ TSignal Started(const char* uri) {
 }
 TSignal Committed(int http = 200) {
     return {TSignal::Committed, "", http};
+}
+// The body of an error answer, once loaded.
+TSignal Body(int size) {
+    return {TSignal::Body, "", size};
 }
 TSignal Failed(TWebErrorStatus status, bool errorPage) {
     return {TSignal::Failed, "", status, errorPage};
@@ -65,6 +69,10 @@ std::vector<std::string> RunSignals(const std::vector<TSignal>& signals) {
             break;
         case TSignal::Committed:
             tracker.Committed(s.Value);
+            break;
+        case TSignal::Body:
+            if (tracker.ErrorAnswerBody(s.Value == 0))
+                events.push_back("engine shows its error page");
             break;
         case TSignal::Failed:
             tracker.Failed(static_cast<TWebErrorStatus>(s.Value), s.ShowsErrorPage);
@@ -113,8 +121,21 @@ const TCase kCases[] = {
      {"start 1 http://a/", "content 1 page", "done 1 ok status=0 http=200", "start 2 http://a/next",
       "content 2 page", "done 2 ok status=0 http=200"}},
     {"an HTTP error answer is content, but no success",
+     {Request("http://a/"), Started("http://a/"), Committed(404), Body(120), Finished()},
+     {"start 1 http://a/", "content 1 page", "done 1 failed status=0 http=404"}},
+    {"an HTTP error answer without a body is an error page",
+     {Request("http://a/"), Started("http://a/"), Committed(503), Body(0), Finished(), Started("http://a/"),
+      Committed(0), Finished()},
+     {"start 1 http://a/", "content 1 error-page", "engine shows its error page",
+      "done 1 failed status=0 http=503"}},
+    {"an error answer whose body the engine cannot tell is shown as sent",
      {Request("http://a/"), Started("http://a/"), Committed(404), Finished()},
      {"start 1 http://a/", "content 1 page", "done 1 failed status=0 http=404"}},
+    {"a body arriving for a superseded error answer changes nothing",
+     {Request("http://a/"), Started("http://a/"), Committed(500), Request("http://b/"), Body(0), Finished(),
+      Started("http://b/"), Committed(200), Finished()},
+     {"start 1 http://a/", "done 1 failed status=14 http=0", "start 2 http://b/", "content 2 page",
+      "done 2 ok status=0 http=200"}},
     {"trying again after the error page has shown",
      {Request("http://a/"), Started("http://a/"), Failed(wesCannotConnect, true), Finished(),
       Started("http://a/"), Committed(0), Finished(), Request("http://a/"), Started("http://a/"),

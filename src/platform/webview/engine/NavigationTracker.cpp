@@ -68,9 +68,22 @@ void TNavigationTracker::Committed(int httpStatusCode) {
         return;
     FActive->Committed = true;
     FActive->HttpStatusCode = httpStatusCode;
-    if (httpStatusCode >= 400 && !FActive->Failure)
+    if (httpStatusCode >= 400 && !FActive->Failure) {
         FActive->Failure = wesUnknown;
+        FActive->ContentHeld = true;
+        return;
+    }
     Emit(TEngineEvent::eeContentLoading, FActive->Id, {}, false);
+}
+
+bool TNavigationTracker::ErrorAnswerBody(bool empty) {
+    if (!HoldsErrorAnswer())
+        return false;
+    FActive->ContentHeld = false;
+    if (empty)
+        FErrorPage = epExpected;
+    Emit(TEngineEvent::eeContentLoading, FActive->Id, {}, empty);
+    return empty;
 }
 
 void TNavigationTracker::Failed(TWebErrorStatus status, bool showsErrorPage) {
@@ -100,6 +113,9 @@ void TNavigationTracker::Finished() {
     }
     if (!Reporting() || !FActive->Started)
         return;
+    // An engine that cannot tell the body shows what the server sent.
+    if (FActive->ContentHeld)
+        (void)ErrorAnswerBody(false);
     FActive->Completed = true;
     const bool success = !FActive->Failure;
     Emit(TEngineEvent::eeNavigationCompleted, FActive->Id, {}, success,

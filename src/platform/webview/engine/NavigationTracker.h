@@ -26,8 +26,16 @@ public:
     // Load signals of the main frame, in the order the engine gives them.
     void Started(const rtl::String& uri);
     // httpStatusCode: the answer's status, 0 when the content came another
-    // way. An answer of 400 or more is content, but not success.
+    // way. An answer of 400 or more is content, but not success; whether it
+    // is shown depends on its body, so its content loading is held until
+    // ErrorAnswerBody (or Finished) tells.
     void Committed(int httpStatusCode = 0);
+    // Whether a held error answer waits for ErrorAnswerBody.
+    [[nodiscard]] bool HoldsErrorAnswer() const noexcept { return Reporting() && FActive->ContentHeld; }
+    // The held error answer's body, once loaded. An empty one would leave
+    // the user a blank page with no way back, so it is reported as an error
+    // page instead; true when the engine must now show one.
+    [[nodiscard]] bool ErrorAnswerBody(bool empty);
     // showsErrorPage: the engine now loads an error page in its place.
     void Failed(TWebErrorStatus status, bool showsErrorPage);
     void Finished();
@@ -49,6 +57,7 @@ private:
         bool Committed = false;
         bool Completed = false;
         int HttpStatusCode = 0;
+        bool ContentHeld = false; // an error answer's content loading, held
         std::optional<TWebErrorStatus> Failure;
     };
     enum TErrorPage { epNone, epExpected, epLoading };

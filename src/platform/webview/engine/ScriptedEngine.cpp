@@ -37,14 +37,18 @@ bool TScriptedEngine::DoNavigate(const rtl::String& uri) {
 void TScriptedEngine::Finish(TNavigationId id, const TScriptedNavigation& navigation) {
     if (Tracker().Current() != id)
         return;
-    if (navigation.Result == srErrorPage) {
+    bool showsErrorPage = navigation.Result == srErrorPage;
+    if (showsErrorPage) {
         Tracker().Failed(navigation.Status, true);
-        Tracker().Finished();
-        Tracker().Started(Source()); // the error page's own load
-        Tracker().Committed();
-        Tracker().Finished();
-        return;
+    } else {
+        Tracker().Committed(navigation.HttpStatusCode);
+        if (Tracker().HoldsErrorAnswer())
+            showsErrorPage = Tracker().ErrorAnswerBody(navigation.EmptyBody);
     }
+    Tracker().Finished();
+    if (!showsErrorPage)
+        return;
+    Tracker().Started(Source()); // the error page's own load
     Tracker().Committed();
     Tracker().Finished();
 }

@@ -22,6 +22,8 @@ struct TScriptedNavigation {
     TScriptedResult Result = srComplete;
     TWebErrorStatus Status = wesCannotConnect; // for srErrorPage
     unsigned DelayMs = 0;                      // from starting to the content loading
+    int HttpStatusCode = 200;                  // for srComplete: the server's answer
+    bool EmptyBody = false;                    // for srComplete: the answer has no body
 };
 
 class TScriptedEngine final : public TBrowserEngine {

@@ -68,6 +68,11 @@ TWebKitEngine::~TWebKitEngine() {
 
 void TWebKitEngine::ReleaseView() {
     FStartPending = false;
+    if (FBodyRead) {
+        g_cancellable_cancel(FBodyRead);
+        g_object_unref(FBodyRead);
+        FBodyRead = nullptr;
+    }
     if (FHookId != 0) {
         if (display::TGtkDisplay* desktop = display::TGtkDisplay::Current())
             desktop->RemoveBeforePaintHook(FHookId);
@@ -216,6 +221,10 @@ void TWebKitEngine::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
             self->ShowErrorPage(uri.c_str(), "The address is blocked by the browser.");
             break;
         }
+        if (self->Tracker().HoldsErrorAnswer()) {
+            self->FinishErrorAnswer();
+            break;
+        }
         self->Tracker().Finished();
         break;
     case WEBKIT_LOAD_REDIRECTED:
@@ -246,6 +255,50 @@ gboolean TWebKitEngine::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*
     self->Tracker().Failed(status, true);
     self->ShowErrorPage(uri, error && error->message ? error->message : "");
     return TRUE;
+}
+
+void TWebKitEngine::FinishErrorAnswer() {
+    WebKitWebResource* resource = Api().WebViewGetMainResource(AsWebView(FView));
+    if (!resource) {
+        Tracker().Finished();
+        return;
+    }
+    if (FBodyRead) {
+        g_cancellable_cancel(FBodyRead);
+        g_object_unref(FBodyRead);
+    }
+    FBodyRead = g_cancellable_new();
+    FBodyNavigation = Tracker().Current();
+    Api().WebResourceGetData(resource, FBodyRead, &TWebKitEngine::OnErrorAnswerData, this);
+}
+
+void TWebKitEngine::OnErrorAnswerData(GObject* resource, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    gsize size = 0;
+    // Finishing is needed in any case to free the read; a cancelled read
+    // means the engine is gone, and self with it.
+    const TWebKitApi* api = WebKit();
+    guchar* bytes =
+        api->WebResourceGetDataFinish(reinterpret_cast<WebKitWebResource*>(resource), result, &size, &error);
+    g_free(bytes);
+    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    // A body that cannot be read is shown as the server sent it.
+    const bool empty = !error && size == 0;
+    if (error)
+        g_error_free(error);
+    if (cancelled)
+        return;
+    auto* self = static_cast<TWebKitEngine*>(data);
+    g_clear_object(&self->FBodyRead);
+    // A navigation begun meanwhile has ended this one already.
+    if (self->Tracker().Current() != self->FBodyNavigation || !self->Tracker().HoldsErrorAnswer())
+        return;
+    const bool showsErrorPage = self->Tracker().ErrorAnswerBody(empty);
+    self->Tracker().Finished();
+    if (showsErrorPage) {
+        const std::string uri = rtl::StringToUtf8(self->Source());
+        self->ShowErrorPage(uri.c_str(), "The server answered with an error and an empty page.");
+    }
 }
 
 // An error page of our own, loaded in place of the failed address as the
@@ -400,8 +453,38 @@ void TWebKitEngine::OnDestroy(GtkWidget* /*widget*/, gpointer data) {
     }
 }
 
+namespace {
+
+// Loading the engine costs about 45 ms on the GUI thread: done before the
+// window's first frame it would delay it by as much. A window that never
+// gets a frame (a window manager holding it back) waits no longer than this.
+constexpr unsigned kFirstFrameLimitMs = 1000;
+
+void StartWebKitEnvironment(const rtl::String& folder, std::function<void(win::HRESULT)> ready) {
+    display::TGtkDisplay* desktop = display::TGtkDisplay::Current();
+    if (!desktop) {
+        ready(kNoDesktop);
+        return;
+    }
+    desktop->AfterFirstFrame(
+        [folder, ready = std::move(ready)] {
+            const TWebKitApi* api = WebKit();
+            if (!api) {
+                g_warning("The browser engine does not load: %s", WebKitLoadError().c_str());
+                ready(kNoEngine);
+                return;
+            }
+            (void)WebContextForFolder(*api, folder);
+            ready(win::S_OK);
+        },
+        kFirstFrameLimitMs);
+}
+
+} // namespace
+
 void UseWebKitEngine() {
     SetEngineFactory([] { return std::make_unique<TWebKitEngine>(); });
+    SetEnvironmentStarter(&StartWebKitEnvironment);
 }
 
 } // namespace webview

@@ -43,6 +43,7 @@ private:
                                gpointer self);
     static void OnZoomChanged(GObject* view, GParamSpec* property, gpointer self);
     static void OnDestroy(GtkWidget* widget, gpointer self);
+    static void OnErrorAnswerData(GObject* resource, GAsyncResult* result, gpointer self);
 
     // Runs a browser feature the user asked for with a key or button; false
     // when it is switched off, and the input then goes to the page.
@@ -50,6 +51,9 @@ private:
     void SetZoom(double level);
     [[nodiscard]] bool RefusesDrop(GdkDragContext* context) const;
     void ShowErrorPage(const char* failingUri, const char* reason);
+    // The load of an HTTP error answer finished: its body decides whether it
+    // is shown or replaced by an error page.
+    void FinishErrorAnswer();
     void FlushStart(const char* failingUri = nullptr);
     void FollowSurface(std::uint32_t surface);
     void ReleaseView();
@@ -72,6 +76,9 @@ private:
     // A certificate refused before the load fails tells the failure's kind.
     bool FCertificateFailed = false;
     TWebErrorStatus FCertificateStatus = wesUnknown;
+    // Reading an error answer's body; cancelled with the view.
+    GCancellable* FBodyRead = nullptr;
+    TNavigationId FBodyNavigation = 0;
 };
 
 // Installs the WebKitGTK engine as the browser component's engine.

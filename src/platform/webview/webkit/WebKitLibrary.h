@@ -35,6 +35,8 @@ struct TWebKitApi {
     decltype(&webkit_web_inspector_show) WebInspectorShow;
     decltype(&webkit_web_inspector_close) WebInspectorClose;
     decltype(&webkit_web_resource_get_response) WebResourceGetResponse;
+    decltype(&webkit_web_resource_get_data) WebResourceGetData;
+    decltype(&webkit_web_resource_get_data_finish) WebResourceGetDataFinish;
     decltype(&webkit_uri_response_get_status_code) UriResponseGetStatusCode;
     decltype(&webkit_settings_new) SettingsNew;
     decltype(&webkit_settings_set_enable_developer_extras) SettingsSetEnableDeveloperExtras;
