@@ -6,6 +6,7 @@
 #include "platform/webview/loader/WebView2Loader.h"
 
 #include "platform/rtl/String.h"
+#include "platform/webview/webkit/EngineOpenFlags.h"
 #include "platform/webview/webkit/WebKitLibrary.h"
 #include "platform/win/WinError.h"
 #include "platform/win/shell/CoTaskMem.h"
@@ -23,7 +24,9 @@ using TVersionPart = unsigned (*)();
 std::string EngineVersion(const std::string& library, bool& missingExports) {
     missingExports = false;
     // Stays loaded: the engine's libraries do not support being unloaded.
-    void* engine = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Opened as the engine layer opens it, since this first open fixes how
+    // its functions are bound for the whole process.
+    void* engine = ::dlopen(library.c_str(), webview::EngineOpenFlags());
     if (!engine)
         return {};
     const auto major = reinterpret_cast<TVersionPart>(::dlsym(engine, "webkit_get_major_version"));
