@@ -98,27 +98,45 @@ function(lumora_embed_resources target name)
     endif()
 endfunction()
 
-# lumora_add_forms(TARGET NAME DIR)
+# lumora_add_forms(TARGET NAME DIR [PICTURES PICDIR])
 # Compiles every text form file DIR/*.form with formc (build-time branding
-# substituted, "{@file.png}" pictures taken from DIR, the round trip through
-# text checked) and embeds each as an RCDATA resource named after its file,
-# which is the form's class ("TfrmLumoraAI.form" → "TfrmLumoraAI"). A folder
-# without forms adds nothing.
+# substituted, "{@file.png}" pictures taken from PICDIR, DIR by default, the
+# round trip through text checked) and embeds each as an RCDATA resource
+# named after its file, which is the form's class ("TfrmLumoraAI.form" →
+# "TfrmLumoraAI"). A folder without forms adds nothing.
 function(lumora_add_forms target name dir)
+    cmake_parse_arguments(ARG "" "PICTURES" "" ${ARGN})
+    set(pictures "${dir}")
+    if(ARG_PICTURES)
+        set(pictures "${ARG_PICTURES}")
+    endif()
     file(GLOB forms CONFIGURE_DEPENDS "${dir}/*.form")
     if(NOT forms)
         return()
     endif()
     file(GLOB form_inputs CONFIGURE_DEPENDS "${dir}/*")
+    # The host of the public web site, for captions that name it.
+    string(REGEX REPLACE "^[a-zA-Z]+://([^/:]+).*$" "\\1" site_host "${LUMORA_SITE_URL}")
     set(items "")
     foreach(form IN LISTS forms)
         get_filename_component(stem "${form}" NAME_WE)
         set(out "${CMAKE_CURRENT_BINARY_DIR}/forms/${stem}.bin")
+        # The pictures the form inlines, so that a new render recompiles it.
+        file(STRINGS "${form}" picture_lines REGEX "{@[^}]+}")
+        set(picture_files "")
+        foreach(line IN LISTS picture_lines)
+            string(REGEX MATCHALL "{@[^}]+}" refs "${line}")
+            foreach(ref IN LISTS refs)
+                string(REGEX REPLACE "^{@(.+)}$" "\\1" file "${ref}")
+                list(APPEND picture_files "${pictures}/${file}")
+            endforeach()
+        endforeach()
         add_custom_command(OUTPUT "${out}"
             COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/forms"
             COMMAND formc -D "LUMORA_START_URL=${LUMORA_START_URL}" -D "LUMORA_SITE_URL=${LUMORA_SITE_URL}"
-                    -D "LUMORA_RUNTIME_URL=${LUMORA_RUNTIME_URL}" -I "${dir}" --class "${stem}" "${form}" "${out}"
-            DEPENDS formc ${form_inputs}
+                    -D "LUMORA_RUNTIME_URL=${LUMORA_RUNTIME_URL}" -D "LUMORA_SITE_HOST=${site_host}"
+                    -I "${pictures}" --class "${stem}" "${form}" "${out}"
+            DEPENDS formc ${form_inputs} ${picture_files}
             COMMENT "Compiling form ${stem}"
             VERBATIM)
         list(APPEND items "${stem}=${out}")
