@@ -3,11 +3,13 @@
 #include "app/PublicMessage.h"
 #include "app/SystemRoutines.h"
 #include "app/WebView2Helper.h"
+#include "platform/webview/pack/WVLoader.h"
 #include "platform/win/WinError.h"
 #include "platform/win/kernel/KernelObject.h"
 #include "platform/win/kernel/LastError.h"
 #include "platform/win/kernel/Mutex.h"
 #include "platform/win/kernel/Process.h"
+#include "platform/win/user/Desktop.h"
 #include "platform/win/user/Message.h"
 #include "platform/win/user/SystemInfo.h"
 #include "platform/win/user/Window.h"
@@ -36,7 +38,9 @@ win::HANDLE instanceMutex = nullptr;
 
 TStartupDesktop startupDesktop = sdOnScreen;
 
+// Every start that ends here ends before any window of its own showed.
 void EndProcess() {
+    win::CompleteStartup();
     win::TerminateProcess(win::GetCurrentProcess(), 0);
 }
 
@@ -90,6 +94,15 @@ void CheckWebView2Runtime() {
                          win::MB_OKCANCEL | win::MB_ICONWARNING) == win::IDOK)
         OpenURL(LUMORA_RUNTIME_URL, win::SW_SHOWNORMAL, nullptr, u"open", u"", u"");
     EndProcess();
+}
+
+void CreateWebView2Loader() {
+    if (webview::GlobalWebView2Loader)
+        return;
+    webview::GlobalWebView2Loader = new webview::TWVLoader(nullptr);
+    // The folder text ends with its separator already.
+    webview::GlobalWebView2Loader->SetUserDataFolder(GetAppDataFolder() + u"BrowserCache");
+    (void)webview::GlobalWebView2Loader->StartWebView2();
 }
 
 } // namespace app

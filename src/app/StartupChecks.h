@@ -1,6 +1,6 @@
 #pragma once
 
-// The checks the program entry runs before any window exists. Each ends the
+// The checks and preparations the program entry runs before any window exists. Each ends the
 // process (exit code 0, through TerminateProcess) instead of returning when
 // the program must not go on. Main thread only.
 //
@@ -26,5 +26,11 @@ void CheckSingleInstance();
 // box fails then, so no one chooses OK): the line on standard error is the
 // explanation.
 void CheckWebView2Runtime();
+
+// Makes the process-wide browser loader (webview::GlobalWebView2Loader) with
+// its profile in the per-user program folder ("BrowserCache") and starts it;
+// whether it starts is seen later, by polling its Initialized state. Does
+// nothing when the loader exists.
+void CreateWebView2Loader();
 
 } // namespace app

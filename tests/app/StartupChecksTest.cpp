@@ -1,10 +1,14 @@
 #include "app/StartupChecks.h"
 
 #include "app/WebView2Helper.h"
+#include "platform/webview/engine/EngineFactory.h"
+#include "platform/webview/engine/ScriptedEngine.h"
+#include "platform/webview/pack/WVLoader.h"
 #include "platform/win/kernel/Mutex.h"
 #include "platform/win/kernel/Process.h"
 #include "platform/win/shell/ShellExecute.h"
 #include "platform/win/user/UserTesting.h"
+#include "platform/win/user/WinUser.h"
 #include "support/ChildProcess.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -295,3 +299,25 @@ TEST_F(CheckWebView2RuntimeTest, AMissingRuntimeIsExplainedAndOkOpensTheDownload
 }
 
 } // namespace
+
+TEST(CreateWebView2Loader, MakesOneLoaderWithItsProfileInTheProgramsFolderAndStartsIt) {
+    win::ResetWindowManager();
+    webview::SetEngineFactory([] { return std::make_unique<webview::TScriptedEngine>(); });
+    const TScopedEnv data("XDG_DATA_HOME", "/var/data home");
+    CreateWebView2Loader();
+    webview::TWVLoader* loader = webview::GlobalWebView2Loader;
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->UserDataFolder(), u"/var/data home/Lumora AI/BrowserCache");
+    EXPECT_EQ(loader->Owner(), nullptr);
+    CreateWebView2Loader();
+    EXPECT_EQ(webview::GlobalWebView2Loader, loader) << "a second loader was made";
+    // Started: it initialises once the message loop runs.
+    EXPECT_FALSE(loader->Initialized());
+    win::MSG msg{};
+    while (win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE))
+        win::DispatchMessageW(&msg);
+    EXPECT_TRUE(loader->Initialized());
+    delete loader;
+    webview::SetEngineFactory({});
+    win::ResetWindowManager();
+}

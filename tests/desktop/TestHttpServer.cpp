@@ -67,9 +67,9 @@ std::string TTestHttpServer::Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(FPort) + path;
 }
 
-void TTestHttpServer::AddPage(const std::string& path, const std::string& body) {
+void TTestHttpServer::AddPage(const std::string& path, const std::string& body, const std::string& status) {
     const std::lock_guard lock(FLock);
-    FPages[path] = body;
+    FPages[path] = {body, status};
 }
 
 std::vector<std::string> TTestHttpServer::Requests() const {
@@ -134,17 +134,17 @@ void TTestHttpServer::Answer(int client) {
     const std::string target = head.substr(sp1 + 1, sp2 - sp1 - 1);
     const std::string path = target.substr(0, target.find('?'));
     std::string body;
-    bool found = false;
+    std::string status = path == "/report" ? "204 No Content" : "404 Not Found";
     {
         const std::lock_guard lock(FLock);
         FRequests.push_back(target);
         const auto it = FPages.find(path);
-        found = it != FPages.end();
-        if (found)
-            body = it->second;
+        if (it != FPages.end()) {
+            body = it->second.Body;
+            status = it->second.Status;
+        }
     }
     FArrived.notify_all();
-    const std::string status = found ? "200 OK" : (path == "/report" ? "204 No Content" : "404 Not Found");
     SendAll(client, "HTTP/1.1 " + status +
                         "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n" +
                         "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +

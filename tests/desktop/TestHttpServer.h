@@ -27,8 +27,9 @@ public:
     [[nodiscard]] int Port() const noexcept { return FPort; }
     [[nodiscard]] std::string Url(const std::string& path) const;
 
-    // Serves body as text/html for path (without the query).
-    void AddPage(const std::string& path, const std::string& body);
+    // Serves body as text/html for path (without the query), with the HTTP
+    // status given ("404 Not Found"). Other paths answer 404 without a body.
+    void AddPage(const std::string& path, const std::string& body, const std::string& status = "200 OK");
     // Every request target seen so far ("/report?key=F5"), in order.
     [[nodiscard]] std::vector<std::string> Requests() const;
     [[nodiscard]] int CountRequests(const std::string& prefix) const;
@@ -47,7 +48,11 @@ private:
     std::thread FThread;
     mutable std::mutex FLock;
     mutable std::condition_variable FArrived;
-    std::map<std::string, std::string> FPages;
+    struct TPage {
+        std::string Body;
+        std::string Status;
+    };
+    std::map<std::string, TPage> FPages;
     std::vector<std::string> FRequests;
 };
 

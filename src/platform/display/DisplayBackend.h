@@ -66,6 +66,11 @@ public:
     [[nodiscard]] bool BeginMoveDrag(TSurfaceId surface, TPoint screenPoint);
     void SetCursor(TCursorShape shape);
     [[nodiscard]] TMessageBoxAnswer ShowMessageBox(const TMessageBoxRequest& request);
+    // The program's start is over even if no window showed: a launcher that
+    // shows a busy cursor until the program's first window appears stops
+    // waiting. Windows does this itself when a process ends; here the
+    // program must say so before it ends. Harmless when said twice.
+    void CompleteStartup() { DoCompleteStartup(); }
 
     // A backend that needs its own event loop run (GTK) is pumped by the GUI
     // thread while it waits for messages; others deliver events as they come.
@@ -101,6 +106,8 @@ private:
     [[nodiscard]] virtual bool DoBeginMoveDrag(TSurfaceId surface, TPoint screenPoint) = 0;
     virtual void DoSetCursor(TCursorShape shape) = 0;
     [[nodiscard]] virtual TMessageBoxAnswer DoShowMessageBox(const TMessageBoxRequest& request) = 0;
+    // Nothing waits on a desktop without launchers.
+    virtual void DoCompleteStartup() {}
     [[nodiscard]] virtual bool DoNeedsPumping() const = 0;
     virtual void DoPumpEvents(int timeoutMs) = 0;
     virtual void DoWake() = 0;

@@ -72,6 +72,10 @@ TGtkDisplay::~TGtkDisplay() {
     UnwatchDesktopChanges();
     if (FActivationCheck)
         g_source_remove(FActivationCheck);
+    if (FFirstFrameLimit)
+        g_source_remove(FFirstFrameLimit);
+    if (FFirstFrameRun)
+        g_source_remove(FFirstFrameRun);
     FSurfaces.clear();
     if (FCursor)
         g_object_unref(FCursor);
@@ -432,8 +436,68 @@ void TGtkDisplay::SurfaceBeforePaint(TSurfaceId surface) {
 }
 
 void TGtkDisplay::SurfaceAfterPaint(TSurfaceId surface, bool drewPixels) {
-    if (drewPixels && FFramePresented)
+    if (!drewPixels)
+        return;
+    if (!FFirstFramePassed)
+        FirstFramePassed();
+    if (FFramePresented)
         FFramePresented(surface);
+}
+
+// --- start-up notification
+
+// GTK completes the launcher's start-up notification (the DESKTOP_STARTUP_ID
+// it took from the environment) when the first window maps; a program that
+// ends before that must complete it itself. GDK forgets the id once sent.
+void TGtkDisplay::DoCompleteStartup() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return;
+    gdk_notify_startup_complete();
+    gdk_display_flush(display);
+}
+
+// --- work after the first frame
+
+void TGtkDisplay::AfterFirstFrame(std::function<void()> action, unsigned limitMs) {
+    FFirstFrameActions.push_back(std::move(action));
+    if (FFirstFramePassed) {
+        FirstFramePassed();
+        return;
+    }
+    if (FFirstFrameLimit == 0)
+        FFirstFrameLimit = g_timeout_add(
+            limitMs,
+            [](gpointer data) -> gboolean {
+                auto* self = static_cast<TGtkDisplay*>(data);
+                self->FFirstFrameLimit = 0;
+                self->FirstFramePassed();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+}
+
+// The actions run from an idle source of their own: the frame that let
+// them go is still being painted.
+void TGtkDisplay::FirstFramePassed() {
+    FFirstFramePassed = true;
+    if (FFirstFrameLimit) {
+        g_source_remove(FFirstFrameLimit);
+        FFirstFrameLimit = 0;
+    }
+    if (!FFirstFrameActions.empty() && FFirstFrameRun == 0)
+        FFirstFrameRun = g_idle_add(&TGtkDisplay::RunFirstFrameActions, this);
+}
+
+gboolean TGtkDisplay::RunFirstFrameActions(gpointer data) {
+    auto* self = static_cast<TGtkDisplay*>(data);
+    self->FFirstFrameRun = 0;
+    // An action may ask for more: they wait for the next idle.
+    std::vector<std::function<void()>> actions;
+    actions.swap(self->FFirstFrameActions);
+    for (const std::function<void()>& action : actions)
+        action();
+    return G_SOURCE_REMOVE;
 }
 
 } // namespace display

@@ -37,6 +37,11 @@ public:
     void RemoveBeforePaintHook(int id);
     // Called after each frame in which a surface showed presented pixels.
     void SetFramePresentedHook(std::function<void(TSurfaceId)> hook) { FFramePresented = std::move(hook); }
+    // Runs action once from GTK's loop (never inside a paint) after the
+    // first frame of any surface reached the screen, or once limitMs have
+    // passed since the first such request without one: work that would
+    // delay the first frame waits for it, but not forever.
+    void AfterFirstFrame(std::function<void()> action, unsigned limitMs);
 
     // The server time of the last user input: what asks the desktop for a
     // move drag or activation must carry it.
@@ -64,6 +69,7 @@ private:
     [[nodiscard]] bool DoBeginMoveDrag(TSurfaceId surface, TPoint screenPoint) override;
     void DoSetCursor(TCursorShape shape) override;
     [[nodiscard]] TMessageBoxAnswer DoShowMessageBox(const TMessageBoxRequest& request) override;
+    void DoCompleteStartup() override;
     [[nodiscard]] bool DoNeedsPumping() const override { return true; }
     void DoPumpEvents(int timeoutMs) override;
     void DoWake() override;
@@ -107,6 +113,12 @@ private:
     std::vector<THookEntry> FBeforePaintHooks;
     int FNextHookId = 1;
     std::function<void(TSurfaceId)> FFramePresented;
+    bool FFirstFramePassed = false; // a frame was shown, or the wait's limit passed
+    std::vector<std::function<void()>> FFirstFrameActions;
+    guint FFirstFrameLimit = 0;
+    guint FFirstFrameRun = 0;
+    void FirstFramePassed();
+    static gboolean RunFirstFrameActions(gpointer self);
     gulong FMonitorsChanged = 0;
     gulong FScreenResized = 0;
     gulong FCompositedChanged = 0;

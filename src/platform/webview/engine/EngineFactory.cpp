@@ -8,6 +8,7 @@ namespace {
 
 std::mutex gLock;
 TEngineFactory gFactory;
+TEnvironmentStarter gStarter;
 
 } // namespace
 
@@ -28,6 +29,23 @@ std::unique_ptr<TBrowserEngine> CreateBrowserEngine() {
         factory = gFactory;
     }
     return factory ? factory() : nullptr;
+}
+
+void SetEnvironmentStarter(TEnvironmentStarter starter) {
+    const std::lock_guard lock(gLock);
+    gStarter = std::move(starter);
+}
+
+void StartEngineEnvironment(const rtl::String& userDataFolder, std::function<void(win::HRESULT)> ready) {
+    TEnvironmentStarter starter;
+    {
+        const std::lock_guard lock(gLock);
+        starter = gStarter;
+    }
+    if (starter)
+        starter(userDataFolder, std::move(ready));
+    else
+        ready(win::S_OK);
 }
 
 } // namespace webview

@@ -66,6 +66,11 @@ display::THeadlessDisplay& HeadlessDisplay() {
     return *headless;
 }
 
+void CompleteStartup() {
+    auto lock = Wm().Lock();
+    Wm().Backend().CompleteStartup();
+}
+
 void ApplyCompositionChange() {
     {
         auto lock = Wm().Lock();

@@ -24,4 +24,10 @@ void ApplyWorkAreaChange();
 // desktop): tells the top-level windows (WM_DWMCOMPOSITIONCHANGED).
 void ApplyCompositionChange();
 
+// The program's start is over: a launcher waiting for its first window (a
+// busy cursor, a spinning entry) stops waiting. Windows ends that wait when
+// the process ends; here a program that ends before any window shows must
+// call this first, or the desktop waits until its own time-out.
+void CompleteStartup();
+
 } // namespace win

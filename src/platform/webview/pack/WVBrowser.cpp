@@ -1,0 +1,262 @@
+#include "platform/webview/pack/WVBrowser.h"
+
+#include "platform/rtl/Published.h"
+#include "platform/rtl/StringUtils.h"
+#include "platform/webview/engine/BrowserEngine.h"
+#include "platform/webview/engine/EngineFactory.h"
+#include "platform/webview/pack/WVLoader.h"
+#include "platform/win/WinError.h"
+#include "platform/win/user/WinUser.h"
+
+namespace webview {
+
+RTL_IMPLEMENT_CLASS(TWVBrowser)
+
+RTL_PUBLISHED(TWVBrowser) {
+    Property(u"DefaultURL", &TWVBrowser::FDefaultURL, &TWVBrowser::SetDefaultURL);
+    Property(u"TargetCompatibleBrowserVersion", &TWVBrowser::FTargetCompatibleBrowserVersion,
+             &TWVBrowser::SetTargetCompatibleBrowserVersion);
+    Property(u"AllowSingleSignOnUsingOSPrimaryAccount", &TWVBrowser::FAllowSingleSignOnUsingOSPrimaryAccount,
+             &TWVBrowser::SetAllowSingleSignOnUsingOSPrimaryAccount)
+        .Default(true);
+    Property(u"OnAfterCreated", &TWVBrowser::OnAfterCreated, &TWVBrowser::OnAfterCreated);
+    Property(u"OnInitializationError", &TWVBrowser::OnInitializationError,
+             &TWVBrowser::OnInitializationError);
+    Property(u"OnNavigationStarting", &TWVBrowser::OnNavigationStarting, &TWVBrowser::OnNavigationStarting);
+    Property(u"OnContentLoading", &TWVBrowser::OnContentLoading, &TWVBrowser::OnContentLoading);
+    Property(u"OnNavigationCompleted", &TWVBrowser::OnNavigationCompleted,
+             &TWVBrowser::OnNavigationCompleted);
+}
+
+namespace {
+
+// The arguments of one event, alive for the event call.
+class TNavigationStartingArgs final : public ICoreWebView2NavigationStartingEventArgs {
+public:
+    TNavigationStartingArgs(TNavigationId id, const rtl::String& uri) : FId(id), FUri(uri) {}
+    win::HRESULT get_Uri(rtl::String* uri) override {
+        if (!uri)
+            return win::E_POINTER;
+        *uri = FUri;
+        return win::S_OK;
+    }
+    win::HRESULT get_NavigationId(std::uint64_t* id) override {
+        if (!id)
+            return win::E_POINTER;
+        *id = FId;
+        return win::S_OK;
+    }
+
+private:
+    TNavigationId FId;
+    const rtl::String& FUri;
+};
+
+class TContentLoadingArgs final : public ICoreWebView2ContentLoadingEventArgs {
+public:
+    TContentLoadingArgs(TNavigationId id, bool isErrorPage) : FId(id), FIsErrorPage(isErrorPage) {}
+    win::HRESULT get_IsErrorPage(win::BOOL* isErrorPage) override {
+        if (!isErrorPage)
+            return win::E_POINTER;
+        *isErrorPage = FIsErrorPage ? 1 : 0;
+        return win::S_OK;
+    }
+    win::HRESULT get_NavigationId(std::uint64_t* id) override {
+        if (!id)
+            return win::E_POINTER;
+        *id = FId;
+        return win::S_OK;
+    }
+
+private:
+    TNavigationId FId;
+    bool FIsErrorPage;
+};
+
+class TNavigationCompletedArgs final : public ICoreWebView2NavigationCompletedEventArgs {
+public:
+    TNavigationCompletedArgs(TNavigationId id, bool isSuccess, TWebErrorStatus status, int httpStatusCode)
+        : FId(id), FIsSuccess(isSuccess), FStatus(status), FHttpStatusCode(httpStatusCode) {}
+    win::HRESULT get_IsSuccess(win::BOOL* isSuccess) override {
+        if (!isSuccess)
+            return win::E_POINTER;
+        *isSuccess = FIsSuccess ? 1 : 0;
+        return win::S_OK;
+    }
+    win::HRESULT get_WebErrorStatus(int* status) override {
+        if (!status)
+            return win::E_POINTER;
+        *status = FStatus;
+        return win::S_OK;
+    }
+    win::HRESULT get_NavigationId(std::uint64_t* id) override {
+        if (!id)
+            return win::E_POINTER;
+        *id = FId;
+        return win::S_OK;
+    }
+    win::HRESULT get_HttpStatusCode(int* status) override {
+        if (!status)
+            return win::E_POINTER;
+        *status = FHttpStatusCode;
+        return win::S_OK;
+    }
+
+private:
+    TNavigationId FId;
+    bool FIsSuccess;
+    TWebErrorStatus FStatus;
+    int FHttpStatusCode;
+};
+
+} // namespace
+
+TWVBrowser::TWVBrowser(rtl::TComponent* AOwner) : TComponent(AOwner) {}
+
+// The engine goes first: nothing it still holds may reach the events.
+TWVBrowser::~TWVBrowser() {
+    FEngine.reset();
+}
+
+bool TWVBrowser::CreateBrowser(win::HWND aParentHandle, bool aUseDefaultEnvironment) {
+    if (FCreating || Initialized() || !win::IsWindow(aParentHandle))
+        return false;
+    TEngineOptions options;
+    if (aUseDefaultEnvironment) {
+        if (!GlobalWebView2Loader || !GlobalWebView2Loader->Initialized())
+            return false;
+        options.UserDataFolder = GlobalWebView2Loader->UserDataFolder();
+    }
+    options.DefaultURL = FDefaultURL;
+    std::unique_ptr<TBrowserEngine> engine = CreateBrowserEngine();
+    if (!engine)
+        return false;
+    TEngineHandlers handlers;
+    handlers.OnCreated = [this](win::HRESULT result) { EngineCreated(result); };
+    handlers.OnNavigationStarting = [this](TNavigationId id, const rtl::String& uri) {
+        NavigationStarting(id, uri);
+    };
+    handlers.OnContentLoading = [this](TNavigationId id, bool isErrorPage) {
+        ContentLoading(id, isErrorPage);
+    };
+    handlers.OnNavigationCompleted = [this](TNavigationId id, bool isSuccess, TWebErrorStatus status,
+                                            int httpStatusCode) {
+        NavigationCompleted(id, isSuccess, status, httpStatusCode);
+    };
+    engine->SetHandlers(std::move(handlers));
+    engine->SetSettings(FSettings);
+    if (!engine->Create(aParentHandle, options))
+        return false;
+    // An engine that failed before goes now, outside its own events.
+    FEngine = std::move(engine);
+    FCreating = true;
+    return true;
+}
+
+bool TWVBrowser::Initialized() const noexcept {
+    return FEngine && FEngine->IsCreated();
+}
+
+bool TWVBrowser::Navigate(const rtl::String& aURI) {
+    return Initialized() && FEngine->Navigate(aURI);
+}
+
+bool TWVBrowser::NotifyParentWindowPositionChanged() {
+    if (!Initialized())
+        return false;
+    FEngine->UpdatePlacement();
+    return true;
+}
+
+void TWVBrowser::UpdateHostBounds() {
+    if (Initialized())
+        FEngine->UpdatePlacement();
+}
+
+rtl::String TWVBrowser::Source() const {
+    return FEngine ? FEngine->Source() : rtl::String();
+}
+
+win::HRESULT TWVBrowser::TWebView::get_Source(rtl::String* uri) {
+    if (!uri)
+        return win::E_POINTER;
+    *uri = FOwner.Source();
+    return win::S_OK;
+}
+
+// --- settings
+
+void TWVBrowser::ApplySettings() {
+    if (FEngine)
+        FEngine->SetSettings(FSettings);
+}
+
+void TWVBrowser::SetDevToolsEnabled(bool Value) {
+    FSettings.DevToolsEnabled = Value;
+    ApplySettings();
+}
+
+void TWVBrowser::SetDefaultContextMenusEnabled(bool Value) {
+    FSettings.DefaultContextMenusEnabled = Value;
+    ApplySettings();
+}
+
+void TWVBrowser::SetZoomControlEnabled(bool Value) {
+    FSettings.ZoomControlEnabled = Value;
+    ApplySettings();
+}
+
+void TWVBrowser::SetAreBrowserAcceleratorKeysEnabled(bool Value) {
+    FSettings.AreBrowserAcceleratorKeysEnabled = Value;
+    ApplySettings();
+}
+
+void TWVBrowser::SetStatusBarEnabled(bool Value) {
+    FSettings.StatusBarEnabled = Value;
+    ApplySettings();
+}
+
+void TWVBrowser::SetIsSwipeNavigationEnabled(bool Value) {
+    FSettings.IsSwipeNavigationEnabled = Value;
+    ApplySettings();
+}
+
+void TWVBrowser::SetAllowExternalDrop(bool Value) {
+    FSettings.AllowExternalDrop = Value;
+    ApplySettings();
+}
+
+// --- events
+
+void TWVBrowser::EngineCreated(win::HRESULT result) {
+    FCreating = false;
+    if (win::SUCCEEDED(result)) {
+        if (OnAfterCreated.Assigned())
+            OnAfterCreated(this);
+        return;
+    }
+    // A browser that could not be made may be asked for again.
+    if (OnInitializationError.Assigned())
+        OnInitializationError(this, result, rtl::SysErrorMessage(static_cast<int>(result & 0xFFFF)));
+}
+
+void TWVBrowser::NavigationStarting(TNavigationId id, const rtl::String& uri) {
+    TNavigationStartingArgs args(id, uri);
+    if (OnNavigationStarting.Assigned())
+        OnNavigationStarting(this, &FWebView, &args);
+}
+
+void TWVBrowser::ContentLoading(TNavigationId id, bool isErrorPage) {
+    TContentLoadingArgs args(id, isErrorPage);
+    if (OnContentLoading.Assigned())
+        OnContentLoading(this, &FWebView, &args);
+}
+
+void TWVBrowser::NavigationCompleted(TNavigationId id, bool isSuccess, TWebErrorStatus status,
+                                     int httpStatusCode) {
+    TNavigationCompletedArgs args(id, isSuccess, status, httpStatusCode);
+    if (OnNavigationCompleted.Assigned())
+        OnNavigationCompleted(this, &FWebView, &args);
+}
+
+} // namespace webview
