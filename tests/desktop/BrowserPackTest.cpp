@@ -117,6 +117,10 @@ protected:
         FEvents.Log.clear();
         EXPECT_TRUE(FBrowser->Navigate(rtl::Utf8ToString(url)));
         EXPECT_TRUE(PumpUntil([this] { return FEvents.Completed(); }, kPatience)) << url;
+        // An error page loads after its navigation completed; the program asks
+        // again no sooner than its next one-second tick. Anything reported
+        // meanwhile shows in the log.
+        PumpFor(500ms);
         return FEvents.Log;
     }
 

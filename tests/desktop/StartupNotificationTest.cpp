@@ -127,7 +127,7 @@ TEST(StartupNotification, AStartThatEndsBeforeAnyWindowEndsTheLaunchersWait) {
         EXPECT_EQ(program.Wait(20s), std::optional<int>(0));
         const bool ranOn = program.WaitForLine("not built yet", 0ms).has_value();
         EXPECT_EQ(ranOn, !c.AnotherRuns) << "the start did not take the path this case is about";
-        EXPECT_TRUE(messages.WaitFor("remove: ID=" + id, 5s))
+        EXPECT_TRUE(messages.WaitFor("remove: ID=\"" + id + "\"", 5s))
             << "messages seen: " << testing::PrintToString(messages.Seen());
     }
 }

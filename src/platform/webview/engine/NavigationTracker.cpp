@@ -33,6 +33,9 @@ TNavigationId TNavigationTracker::Request(const rtl::String& uri) {
     Supersede();
     if (FErrorPage != epNone) {
         // The error page being loaded is cut short by this navigation.
+        // FIXME: an error page asked for but not started yet (epExpected) may
+        // still report its start after this request, which is then taken for
+        // the requested load's; the program asks again only a second later.
         FSupersededPending = FErrorPage == epLoading;
         FErrorPage = epNone;
     }

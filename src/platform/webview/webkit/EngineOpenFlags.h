@@ -33,15 +33,29 @@ inline constexpr bool kEngineOpenSanitized = false;
     return ::stat("/etc/ld.so.preload", &st) == 0 && st.st_size > 0;
 }
 
+// A program that refers to libc's `environ` itself gets a copy of it of its
+// own (a copy relocation), which libc then keeps up to date. Libraries bound
+// deeply still see libc's original, which nobody sets, and the engine's
+// script runtime reads it at start-up and crashes.
+[[nodiscard]] inline bool EnvironmentCopied() {
+    void* libc = ::dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!libc)
+        return true;
+    const bool copied = ::dlsym(libc, "environ") != ::dlsym(RTLD_DEFAULT, "environ");
+    ::dlclose(libc);
+    return copied;
+}
+
 // Binding the engine's libraries to each other first (RTLD_DEEPBIND) takes a
 // third off the load: otherwise each of their symbols is looked for first in
 // the 70-odd libraries GTK brought in. It would bypass what the program's
-// scope interposes, so it is left out when a library is preloaded and under
-// the sanitizers, which refuse it. Lazy binding defers the functions to
+// scope interposes, so it is left out when a library is preloaded or the
+// program copied `environ`, and under the sanitizers, which refuse it. Lazy binding defers the functions to
 // their first call.
 [[nodiscard]] inline int EngineOpenFlags() {
     const int flags = RTLD_LAZY | RTLD_LOCAL;
-    return kEngineOpenSanitized || SomethingPreloaded() ? flags : flags | RTLD_DEEPBIND;
+    return kEngineOpenSanitized || SomethingPreloaded() || EnvironmentCopied() ? flags
+                                                                               : flags | RTLD_DEEPBIND;
 }
 
 } // namespace webview

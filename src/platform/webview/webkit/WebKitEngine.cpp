@@ -257,6 +257,18 @@ gboolean TWebKitEngine::OnLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*
     return TRUE;
 }
 
+namespace {
+
+// WebKitGTK 2.4x hands an empty resource's data over as one zero byte (its
+// string terminator, it seems), where a body of one zero byte is never a
+// page. Remove the second case when WebKit answers an empty body with
+// length 0.
+bool IsEmptyBody(const guchar* bytes, gsize size) {
+    return size == 0 || (size == 1 && bytes && bytes[0] == 0);
+}
+
+} // namespace
+
 void TWebKitEngine::FinishErrorAnswer() {
     WebKitWebResource* resource = Api().WebViewGetMainResource(AsWebView(FView));
     if (!resource) {
@@ -280,10 +292,10 @@ void TWebKitEngine::OnErrorAnswerData(GObject* resource, GAsyncResult* result, g
     const TWebKitApi* api = WebKit();
     guchar* bytes =
         api->WebResourceGetDataFinish(reinterpret_cast<WebKitWebResource*>(resource), result, &size, &error);
-    g_free(bytes);
     const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     // A body that cannot be read is shown as the server sent it.
-    const bool empty = !error && size == 0;
+    const bool empty = !error && IsEmptyBody(bytes, size);
+    g_free(bytes);
     if (error)
         g_error_free(error);
     if (cancelled)
@@ -460,6 +472,26 @@ namespace {
 // gets a frame (a window manager holding it back) waits no longer than this.
 constexpr unsigned kFirstFrameLimitMs = 1000;
 
+// The load runs from the message loop, like every browser call of the
+// program, not from inside GTK's dispatch of the frame that let it go.
+// Kept for the process: its window must not go at static destruction, after
+// the window manager.
+TEngineEventQueue& EnvironmentQueue() {
+    static auto* queue = new TEngineEventQueue([](const TEngineEvent&) {});
+    return *queue;
+}
+
+void LoadEnvironment(const rtl::String& folder, const std::function<void(win::HRESULT)>& ready) {
+    const TWebKitApi* api = WebKit();
+    if (!api) {
+        g_warning("The browser engine does not load: %s", WebKitLoadError().c_str());
+        ready(kNoEngine);
+        return;
+    }
+    (void)WebContextForFolder(*api, folder);
+    ready(win::S_OK);
+}
+
 void StartWebKitEnvironment(const rtl::String& folder, std::function<void(win::HRESULT)> ready) {
     display::TGtkDisplay* desktop = display::TGtkDisplay::Current();
     if (!desktop) {
@@ -468,14 +500,7 @@ void StartWebKitEnvironment(const rtl::String& folder, std::function<void(win::H
     }
     desktop->AfterFirstFrame(
         [folder, ready = std::move(ready)] {
-            const TWebKitApi* api = WebKit();
-            if (!api) {
-                g_warning("The browser engine does not load: %s", WebKitLoadError().c_str());
-                ready(kNoEngine);
-                return;
-            }
-            (void)WebContextForFolder(*api, folder);
-            ready(win::S_OK);
+            EnvironmentQueue().After(0, [folder, ready] { LoadEnvironment(folder, ready); });
         },
         kFirstFrameLimitMs);
 }

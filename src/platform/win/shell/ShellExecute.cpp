@@ -17,8 +17,6 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace win {
 
 namespace {
@@ -199,7 +197,10 @@ int LaunchDetached(const std::string& program, const std::vector<std::string>& a
                     ::dup2(devNull, fd);
             if (!directory.empty() && ::chdir(directory.c_str()) != 0)
                 ReportAndExit(report[1], errno);
-            ::execve(program.c_str(), argv.data(), environ);
+            // execv passes libc's own environment: naming `environ` here would
+            // give the program a copy of it that deep-bound libraries (the
+            // browser engine) do not see.
+            ::execv(program.c_str(), argv.data());
             ReportAndExit(report[1], errno);
         }
         if (grandchild < 0)
