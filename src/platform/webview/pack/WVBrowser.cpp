@@ -8,6 +8,8 @@
 #include "platform/win/WinError.h"
 #include "platform/win/user/WinUser.h"
 
+#include <type_traits>
+
 namespace webview {
 
 RTL_IMPLEMENT_CLASS(TWVBrowser)
@@ -30,22 +32,21 @@ RTL_PUBLISHED(TWVBrowser) {
 
 namespace {
 
+// What an interface getter answers: the value, or E_POINTER without a place for it.
+template <typename T>
+win::HRESULT Give(T* out, const std::type_identity_t<T>& value) {
+    if (!out)
+        return win::E_POINTER;
+    *out = value;
+    return win::S_OK;
+}
+
 // The arguments of one event, alive for the event call.
 class TNavigationStartingArgs final : public ICoreWebView2NavigationStartingEventArgs {
 public:
     TNavigationStartingArgs(TNavigationId id, const rtl::String& uri) : FId(id), FUri(uri) {}
-    win::HRESULT get_Uri(rtl::String* uri) override {
-        if (!uri)
-            return win::E_POINTER;
-        *uri = FUri;
-        return win::S_OK;
-    }
-    win::HRESULT get_NavigationId(std::uint64_t* id) override {
-        if (!id)
-            return win::E_POINTER;
-        *id = FId;
-        return win::S_OK;
-    }
+    win::HRESULT get_Uri(rtl::String* uri) override { return Give(uri, FUri); }
+    win::HRESULT get_NavigationId(std::uint64_t* id) override { return Give(id, FId); }
 
 private:
     TNavigationId FId;
@@ -56,17 +57,9 @@ class TContentLoadingArgs final : public ICoreWebView2ContentLoadingEventArgs {
 public:
     TContentLoadingArgs(TNavigationId id, bool isErrorPage) : FId(id), FIsErrorPage(isErrorPage) {}
     win::HRESULT get_IsErrorPage(win::BOOL* isErrorPage) override {
-        if (!isErrorPage)
-            return win::E_POINTER;
-        *isErrorPage = FIsErrorPage ? 1 : 0;
-        return win::S_OK;
+        return Give(isErrorPage, FIsErrorPage ? 1 : 0);
     }
-    win::HRESULT get_NavigationId(std::uint64_t* id) override {
-        if (!id)
-            return win::E_POINTER;
-        *id = FId;
-        return win::S_OK;
-    }
+    win::HRESULT get_NavigationId(std::uint64_t* id) override { return Give(id, FId); }
 
 private:
     TNavigationId FId;
@@ -77,30 +70,10 @@ class TNavigationCompletedArgs final : public ICoreWebView2NavigationCompletedEv
 public:
     TNavigationCompletedArgs(TNavigationId id, bool isSuccess, TWebErrorStatus status, int httpStatusCode)
         : FId(id), FIsSuccess(isSuccess), FStatus(status), FHttpStatusCode(httpStatusCode) {}
-    win::HRESULT get_IsSuccess(win::BOOL* isSuccess) override {
-        if (!isSuccess)
-            return win::E_POINTER;
-        *isSuccess = FIsSuccess ? 1 : 0;
-        return win::S_OK;
-    }
-    win::HRESULT get_WebErrorStatus(int* status) override {
-        if (!status)
-            return win::E_POINTER;
-        *status = FStatus;
-        return win::S_OK;
-    }
-    win::HRESULT get_NavigationId(std::uint64_t* id) override {
-        if (!id)
-            return win::E_POINTER;
-        *id = FId;
-        return win::S_OK;
-    }
-    win::HRESULT get_HttpStatusCode(int* status) override {
-        if (!status)
-            return win::E_POINTER;
-        *status = FHttpStatusCode;
-        return win::S_OK;
-    }
+    win::HRESULT get_IsSuccess(win::BOOL* isSuccess) override { return Give(isSuccess, FIsSuccess ? 1 : 0); }
+    win::HRESULT get_WebErrorStatus(int* status) override { return Give(status, FStatus); }
+    win::HRESULT get_NavigationId(std::uint64_t* id) override { return Give(id, FId); }
+    win::HRESULT get_HttpStatusCode(int* status) override { return Give(status, FHttpStatusCode); }
 
 private:
     TNavigationId FId;
@@ -178,52 +151,43 @@ rtl::String TWVBrowser::Source() const {
 }
 
 win::HRESULT TWVBrowser::TWebView::get_Source(rtl::String* uri) {
-    if (!uri)
-        return win::E_POINTER;
-    *uri = FOwner.Source();
-    return win::S_OK;
+    return Give(uri, FOwner.Source());
 }
 
 // --- settings
 
-void TWVBrowser::ApplySettings() {
+void TWVBrowser::SetSetting(bool TEngineSettings::*setting, bool value) {
+    FSettings.*setting = value;
     if (FEngine)
         FEngine->SetSettings(FSettings);
 }
 
 void TWVBrowser::SetDevToolsEnabled(bool Value) {
-    FSettings.DevToolsEnabled = Value;
-    ApplySettings();
+    SetSetting(&TEngineSettings::DevToolsEnabled, Value);
 }
 
 void TWVBrowser::SetDefaultContextMenusEnabled(bool Value) {
-    FSettings.DefaultContextMenusEnabled = Value;
-    ApplySettings();
+    SetSetting(&TEngineSettings::DefaultContextMenusEnabled, Value);
 }
 
 void TWVBrowser::SetZoomControlEnabled(bool Value) {
-    FSettings.ZoomControlEnabled = Value;
-    ApplySettings();
+    SetSetting(&TEngineSettings::ZoomControlEnabled, Value);
 }
 
 void TWVBrowser::SetAreBrowserAcceleratorKeysEnabled(bool Value) {
-    FSettings.AreBrowserAcceleratorKeysEnabled = Value;
-    ApplySettings();
+    SetSetting(&TEngineSettings::AreBrowserAcceleratorKeysEnabled, Value);
 }
 
 void TWVBrowser::SetStatusBarEnabled(bool Value) {
-    FSettings.StatusBarEnabled = Value;
-    ApplySettings();
+    SetSetting(&TEngineSettings::StatusBarEnabled, Value);
 }
 
 void TWVBrowser::SetIsSwipeNavigationEnabled(bool Value) {
-    FSettings.IsSwipeNavigationEnabled = Value;
-    ApplySettings();
+    SetSetting(&TEngineSettings::IsSwipeNavigationEnabled, Value);
 }
 
 void TWVBrowser::SetAllowExternalDrop(bool Value) {
-    FSettings.AllowExternalDrop = Value;
-    ApplySettings();
+    SetSetting(&TEngineSettings::AllowExternalDrop, Value);
 }
 
 // --- events

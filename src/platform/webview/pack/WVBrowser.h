@@ -116,7 +116,7 @@ private:
         const TWVBrowser& FOwner;
     };
 
-    void ApplySettings();
+    void SetSetting(bool TEngineSettings::*setting, bool value);
     void EngineCreated(win::HRESULT result);
     void NavigationStarting(TNavigationId id, const rtl::String& uri);
     void ContentLoading(TNavigationId id, bool isErrorPage);
