@@ -6,12 +6,15 @@
 //                            a draw buffer's canvas, its chain cached
 //   PngDrawRectSameClip      DrawRect of the same clip of the atlas onto the
 //                            same canvas; the goal is RDG <= 1.05 x this
-//   FormOf100Pictures        reading a form of 100 components, each with a
-//                            PNG picture property, through the picture
-//                            streaming (the component records included)
+//   FormOf100Pictures        reading a form whose 100 PNG pictures are items
+//                            of one collection, through the picture streaming
+//   FormOf100PictureControls the same pictures, one control-like component
+//                            each: the reader's work for the components
+//                            (making, naming, inserting, freeing) added
 //   Load100PngStreams        loading the same 100 PNG streams into PNG images
 //                            directly; the goal is the form <= 1.1 x this
 
+#include "platform/rtl/Collection.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/Published.h"
@@ -117,31 +120,60 @@ BENCHMARK(PngDrawRectSameClip);
 
 // --- streaming
 
-class TBenchPicture : public rtl::TComponent {
-    RTL_CLASS(TBenchPicture, rtl::TComponent)
+// A form whose 100 pictures are items of one collection, as an image list
+// holds them: the picture streaming with the least of the reader around it.
+class TBenchPictureItem : public rtl::TCollectionItem {
+    RTL_CLASS(TBenchPictureItem, rtl::TCollectionItem)
 public:
-    explicit TBenchPicture(rtl::TComponent* owner) : TComponent(owner) {}
+    explicit TBenchPictureItem(rtl::TCollection* collection) : TCollectionItem(collection) {}
     vcl::TPicture* Picture() { return &FPicture; }
     void SetPicture(vcl::TPicture* value) { FPicture.Assign(value); }
 
 private:
     vcl::TPicture FPicture;
 };
-RTL_IMPLEMENT_CLASS(TBenchPicture)
-RTL_PUBLISHED(TBenchPicture) {
-    Property(u"Picture", &TBenchPicture::Picture, &TBenchPicture::SetPicture);
+RTL_IMPLEMENT_CLASS(TBenchPictureItem)
+RTL_PUBLISHED(TBenchPictureItem) {
+    Property(u"Picture", &TBenchPictureItem::Picture, &TBenchPictureItem::SetPicture);
 }
 
-class TBenchForm : public rtl::TComponent {
-    RTL_CLASS(TBenchForm, rtl::TComponent)
+class TBenchPictureForm : public rtl::TComponent {
+    RTL_CLASS(TBenchPictureForm, rtl::TComponent)
 public:
-    using TComponent::TComponent;
+    explicit TBenchPictureForm(rtl::TComponent* owner)
+        : TComponent(owner), FPictures(this, TBenchPictureItem::StaticClass()) {}
+    rtl::TOwnedCollection* Pictures() { return &FPictures; }
+    void SetPictures(rtl::TOwnedCollection* value) { FPictures.Assign(value); }
+    // Owned components are written as children: one per picture in the
+    // form of controls.
     void GetChildren(const rtl::TGetChildProc& proc, rtl::TComponent*) override {
         for (int i = 0; i < ComponentCount(); ++i)
             proc(Components(i));
     }
+
+private:
+    rtl::TOwnedCollection FPictures;
 };
-RTL_IMPLEMENT_CLASS(TBenchForm)
+RTL_IMPLEMENT_CLASS(TBenchPictureForm)
+RTL_PUBLISHED(TBenchPictureForm) {
+    Property(u"Pictures", &TBenchPictureForm::Pictures, &TBenchPictureForm::SetPictures);
+}
+
+// A control-like component with one picture.
+class TBenchPictureControl : public rtl::TComponent {
+    RTL_CLASS(TBenchPictureControl, rtl::TComponent)
+public:
+    explicit TBenchPictureControl(rtl::TComponent* owner) : TComponent(owner) {}
+    vcl::TPicture* Picture() { return &FPicture; }
+    void SetPicture(vcl::TPicture* value) { FPicture.Assign(value); }
+
+private:
+    vcl::TPicture FPicture;
+};
+RTL_IMPLEMENT_CLASS(TBenchPictureControl)
+RTL_PUBLISHED(TBenchPictureControl) {
+    Property(u"Picture", &TBenchPictureControl::Picture, &TBenchPictureControl::SetPicture);
+}
 
 constexpr int FormPictures = 100;
 
@@ -162,35 +194,49 @@ const std::vector<Bytes>& PictureStreams() {
     return streams;
 }
 
-rtl::TMemoryStream& FormStream() {
-    static rtl::TMemoryStream stream;
-    if (stream.Size() == 0) {
-        rtl::RegisterClass(TBenchForm::StaticClass());
-        rtl::RegisterClass(TBenchPicture::StaticClass());
-        auto* form = new TBenchForm(nullptr);
-        form->SetName(u"Form");
-        for (int i = 0; i < FormPictures; ++i) {
-            auto* holder = new TBenchPicture(form);
-            holder->SetName(u"Picture" + rtl::AsciiToString(std::to_string(i)));
-            TPngPtr png(new TPngImage);
-            rtl::TMemoryStream data;
-            const Bytes& bytes = PictureStreams()[std::size_t(i)];
-            data.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-            data.SetPosition(0);
-            png->LoadFromStream(&data);
-            holder->Picture()->SetGraphic(png.get());
+TPngPtr LoadPicture(int index) {
+    const Bytes& bytes = PictureStreams()[std::size_t(index)];
+    rtl::TMemoryStream data;
+    data.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    data.SetPosition(0);
+    TPngPtr png(new TPngImage);
+    png->LoadFromStream(&data);
+    return png;
+}
+
+enum TFormShape { fsCollection, fsControls };
+
+// The form written once: the pictures as collection items, or one control
+// each.
+rtl::TMemoryStream& FormStream(TFormShape shape) {
+    static rtl::TMemoryStream streams[2];
+    rtl::TMemoryStream& stream = streams[shape];
+    if (stream.Size() != 0)
+        return stream;
+    rtl::RegisterClass(TBenchPictureForm::StaticClass());
+    rtl::RegisterClass(TBenchPictureControl::StaticClass());
+    auto* form = new TBenchPictureForm(nullptr);
+    form->SetName(u"Form");
+    for (int i = 0; i < FormPictures; ++i) {
+        TPngPtr png = LoadPicture(i);
+        if (shape == fsCollection) {
+            static_cast<TBenchPictureItem*>(form->Pictures()->Add())->Picture()->SetGraphic(png.get());
+            continue;
         }
-        {
-            rtl::TWriter writer(&stream);
-            writer.WriteRootComponent(form);
-        }
-        form->Free();
+        auto* control = new TBenchPictureControl(form);
+        control->SetName(u"Picture" + rtl::AsciiToString(std::to_string(i)));
+        control->Picture()->SetGraphic(png.get());
     }
+    {
+        rtl::TWriter writer(&stream);
+        writer.WriteRootComponent(form);
+    }
+    form->Free();
     return stream;
 }
 
-void FormOf100Pictures(benchmark::State& state) {
-    rtl::TMemoryStream& stream = FormStream();
+void ReadForm(benchmark::State& state, TFormShape shape) {
+    rtl::TMemoryStream& stream = FormStream(shape);
     for (auto _ : state) {
         stream.SetPosition(0);
         rtl::TReader reader(&stream);
@@ -201,19 +247,27 @@ void FormOf100Pictures(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(stream.Size());
     state.SetItemsProcessed(state.iterations() * FormPictures);
 }
+
+void FormOf100Pictures(benchmark::State& state) {
+    ReadForm(state, fsCollection);
+}
 BENCHMARK(FormOf100Pictures);
 
+void FormOf100PictureControls(benchmark::State& state) {
+    ReadForm(state, fsControls);
+}
+BENCHMARK(FormOf100PictureControls);
+
+// The pictures stay loaded until all are, as a form holds them (equal
+// image data is looked up among the images alive).
 void Load100PngStreams(benchmark::State& state) {
-    const std::vector<Bytes>& streams = PictureStreams();
+    std::vector<TPngPtr> loaded(FormPictures);
     for (auto _ : state) {
-        for (const Bytes& bytes : streams) {
-            rtl::TMemoryStream stream;
-            stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-            stream.SetPosition(0);
-            TPngPtr png(new TPngImage);
-            png->LoadFromStream(&stream);
-            benchmark::DoNotOptimize(png.get());
-        }
+        for (int i = 0; i < FormPictures; ++i)
+            loaded[std::size_t(i)] = LoadPicture(i);
+        benchmark::DoNotOptimize(loaded.data());
+        for (TPngPtr& png : loaded)
+            png.reset();
     }
     state.SetItemsProcessed(state.iterations() * FormPictures);
 }

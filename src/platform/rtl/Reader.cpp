@@ -3,6 +3,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Extended80_p.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/Stream.h"
 
 #include <cmath>
@@ -397,6 +398,15 @@ std::vector<std::uint8_t> TReader::ReadBinary() {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     Read(bytes.data(), length);
     return bytes;
+}
+
+void TReader::ReadBinary(TMemoryStream& data) {
+    CheckValue(vaBinary);
+    std::int64_t length = ReadRaw<std::int32_t>();
+    CheckLength(length, 1);
+    data.SetSize(length);
+    Read(data.Memory(), length);
+    data.SetPosition(0);
 }
 
 // --- skipping

@@ -24,6 +24,7 @@
 namespace rtl {
 
 class TCollection;
+class TMemoryStream;
 
 class TReader : public TFiler {
     RTL_CLASS(TReader, TFiler)
@@ -104,6 +105,9 @@ public:
     [[nodiscard]] std::vector<String> ReadSetNames();
     // A binary value's bytes.
     [[nodiscard]] std::vector<std::uint8_t> ReadBinary();
+    // The same into a memory stream (its position at 0): a defined binary
+    // property's bytes are read once, not copied again.
+    void ReadBinary(TMemoryStream& data);
     void ReadCollection(TCollection* collection);
     void SkipValue();
     // Exactly count bytes, or EReadError "Stream read error".

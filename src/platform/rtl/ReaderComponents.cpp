@@ -174,10 +174,8 @@ void TReader::DefineProperty(StringView name, const TReaderProc& readData, const
 void TReader::DefineBinaryProperty(StringView name, const TStreamProc& readData,
                                    const TStreamProc& /*writeData*/, bool /*hasData*/) {
     if (readData && !FPropName.empty() && detail::SameAsciiName(name, FPropName)) {
-        std::vector<std::uint8_t> bytes = ReadBinary();
         TMemoryStream data;
-        data.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        data.SetPosition(0);
+        ReadBinary(data);
         readData(&data);
         FPropName.clear();
     }

@@ -152,10 +152,15 @@ void TRdgImage::ReadKeys(bool SelfUpdate) {
         const std::vector<int> n = rdg::CommaNumbers(value, 4);
         FSrcClip = vcl::Rect(n[0], n[1], n[2], n[3]);
     }
-    if (!FImgAlphaCustom && rdg::ReadLine(&FValues, {u"imgalpha!", u"imgalpha"}, value)) {
+    // A broken "!" value gives way to the plain one, so that what a save
+    // keeps of the two reads back the same.
+    for (rtl::StringView key : {u"imgalpha!", u"imgalpha"}) {
         int alpha = 0;
-        if (rtl::TryStrToInt(rtl::Trim(value), alpha))
-            FAlphaBlendValue = std::clamp(alpha, -1, 255);
+        if (FImgAlphaCustom || !rdg::ReadLine(&FValues, {key}, value) ||
+            !rtl::TryStrToInt(rtl::Trim(value), alpha))
+            continue;
+        FAlphaBlendValue = std::clamp(alpha, -1, 255);
+        break;
     }
     if (FSmoothFilter == psfDefault && rdg::ReadLine(&FValues, {u"imgsmooth"}, value)) {
         const int filter = rtl::StrToIntDef(rtl::Trim(value), 0);

@@ -138,6 +138,10 @@ TEST_F(RdgImageTest, ReadsBangFormsFirstAndCommaListsPieceByPiece) {
 
     // A broken opacity keeps what the image had (-1: the picture's own).
     EXPECT_EQ(FromText("imgname=a.png\nimgalpha=half\n")->AlphaBlendValue(), -1);
+    // A broken "!" value gives way to the plain one; saved and read again, it stays.
+    TRdgPtr broken = FromText("imgname=a.png\nimgalpha!=138d\nimgalpha=2\n");
+    EXPECT_EQ(broken->AlphaBlendValue(), 2);
+    EXPECT_EQ(Saved(FromText(Saved(broken.get())).get()), Saved(broken.get()));
     EXPECT_FALSE(FromText("imgname=a.png\n")->CustomValues());
 }
 
