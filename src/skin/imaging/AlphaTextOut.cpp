@@ -132,8 +132,8 @@ void CutDrawText(TTextJob& job) {
     sys::DrawTextExW(job.DC, const_cast<win::LPWSTR>(call.Text), call.Count, &below,
                      (call.Flags | win::DT_MODIFYSTRING) & ~(win::DT_VCENTER | win::DT_BOTTOM | DT_ALPHAGLOW),
                      call.Count > 0 ? &job.CutParams : nullptr);
-    if (!job.CutText.empty())
-        call.Flags &= ~win::DT_MODIFYSTRING;
+    // The text is cut now; the drawings that follow draw it as it is.
+    call.Flags &= ~win::DT_MODIFYSTRING;
     if (call.Count > 0) {
         call.Count = static_cast<int>(job.CutParams.uiLengthDrawn);
         if (call.Params)
