@@ -573,5 +573,40 @@ TEST_F(GtkWindowTest, MessageBoxesAreRealDialogs) {
     }
 }
 
+// Work that must not delay the first frame (loading the browser engine) runs
+// after it, or after its limit when no window ever presents one.
+TEST_F(GtkWindowTest, WorkWaitingForTheFirstFrameRunsAfterItOrAfterItsLimit) {
+    display::TGtkDisplay& desktop = *display::TGtkDisplay::Current();
+    if (desktop.FirstFramePassed())
+        GTEST_SKIP() << "an earlier test of this process showed a frame (ctest runs each test alone)";
+    std::vector<std::string> order;
+    desktop.SetFramePresentedHook([&](display::TSurfaceId) {
+        if (std::find(order.begin(), order.end(), "frame") == order.end())
+            order.push_back("frame");
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration waited{};
+    desktop.AfterFirstFrame(
+        [&] {
+            order.push_back("work");
+            waited = std::chrono::steady_clock::now() - asked;
+        },
+        200);
+    PumpFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(order.empty()) << "the work ran before any frame and before its limit";
+    ASSERT_TRUE(PumpUntil([&] { return !order.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(order, std::vector<std::string>{"work"});
+    EXPECT_GE(waited, std::chrono::milliseconds(200)) << "no frame came, so the limit let it go";
+
+    // Once a frame has been shown, later work waits for nothing.
+    order.clear();
+    Window({100, 100, 300, 200}, RGB(0x20, 0x60, 0xC0));
+    ASSERT_TRUE(PumpUntil([&] { return !order.empty(); }, std::chrono::seconds(5)));
+    desktop.AfterFirstFrame([&] { order.push_back("later work"); }, 60000);
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(order, (std::vector<std::string>{"frame", "later work"}));
+    desktop.SetFramePresentedHook({});
+}
+
 } // namespace
 } // namespace desktop_test

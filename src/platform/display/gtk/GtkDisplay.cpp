@@ -439,7 +439,7 @@ void TGtkDisplay::SurfaceAfterPaint(TSurfaceId surface, bool drewPixels) {
     if (!drewPixels)
         return;
     if (!FFirstFramePassed)
-        FirstFramePassed();
+        PassFirstFrame();
     if (FFramePresented)
         FFramePresented(surface);
 }
@@ -462,7 +462,7 @@ void TGtkDisplay::DoCompleteStartup() {
 void TGtkDisplay::AfterFirstFrame(std::function<void()> action, unsigned limitMs) {
     FFirstFrameActions.push_back(std::move(action));
     if (FFirstFramePassed) {
-        FirstFramePassed();
+        PassFirstFrame();
         return;
     }
     if (FFirstFrameLimit == 0)
@@ -471,7 +471,7 @@ void TGtkDisplay::AfterFirstFrame(std::function<void()> action, unsigned limitMs
             [](gpointer data) -> gboolean {
                 auto* self = static_cast<TGtkDisplay*>(data);
                 self->FFirstFrameLimit = 0;
-                self->FirstFramePassed();
+                self->PassFirstFrame();
                 return G_SOURCE_REMOVE;
             },
             this);
@@ -479,7 +479,7 @@ void TGtkDisplay::AfterFirstFrame(std::function<void()> action, unsigned limitMs
 
 // The actions run from an idle source of their own: the frame that let
 // them go is still being painted.
-void TGtkDisplay::FirstFramePassed() {
+void TGtkDisplay::PassFirstFrame() {
     FFirstFramePassed = true;
     if (FFirstFrameLimit) {
         g_source_remove(FFirstFrameLimit);

@@ -42,6 +42,8 @@ public:
     // passed since the first such request without one: work that would
     // delay the first frame waits for it, but not forever.
     void AfterFirstFrame(std::function<void()> action, unsigned limitMs);
+    // Whether such work runs at once now.
+    [[nodiscard]] bool FirstFramePassed() const noexcept { return FFirstFramePassed; }
 
     // The server time of the last user input: what asks the desktop for a
     // move drag or activation must carry it.
@@ -117,7 +119,7 @@ private:
     std::vector<std::function<void()>> FFirstFrameActions;
     guint FFirstFrameLimit = 0;
     guint FFirstFrameRun = 0;
-    void FirstFramePassed();
+    void PassFirstFrame();
     static gboolean RunFirstFrameActions(gpointer self);
     gulong FMonitorsChanged = 0;
     gulong FScreenResized = 0;
