@@ -44,6 +44,23 @@ TApiHookList HookList(std::string_view dll, bool install) {
 
 constexpr const char* HookedDlls[] = {"user32.dll", "gdi32.dll", "comctl32.dll"};
 
+// The image header the alpha-DC registry gave for a DC, remembered per
+// thread with the registry's generation: a paint asks for the same DC
+// again and again, and every replacement asks first.
+const TChunkIHDR* AlphaHeaderOf(win::HDC dc) {
+    struct TLastLookup {
+        win::HDC DC = nullptr;
+        std::uint64_t Generation = ~std::uint64_t{0};
+        const TChunkIHDR* Header = nullptr;
+    };
+    thread_local TLastLookup last;
+    const TPngDCRegistry& registry = PngAlphaDCRegistry();
+    const std::uint64_t generation = registry.Generation();
+    if (last.DC != dc || last.Generation != generation)
+        last = {dc, generation, static_cast<const TChunkIHDR*>(registry.Find(dc))};
+    return last.Header;
+}
+
 } // namespace
 
 bool IsAlphaDC(win::HDC dc) {
@@ -52,7 +69,7 @@ bool IsAlphaDC(win::HDC dc) {
     TPngDCRegistry& declared = PngDC32Registry();
     if (!declared.Empty() && declared.Contains(dc))
         return true;
-    const auto* header = static_cast<const TChunkIHDR*>(PngAlphaDCRegistry().Find(dc));
+    const TChunkIHDR* header = AlphaHeaderOf(dc);
     return header && header->BitCount() == 32 && header->Owner() &&
            header->Owner()->AlphaMode.load(std::memory_order_acquire) != pamIgnore;
 }

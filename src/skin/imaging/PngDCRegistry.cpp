@@ -19,20 +19,20 @@ void TPngDCRegistry::Add(win::HDC dc, void* value) {
         }
     }
     FHash.SetValue(dc, value);
-    FCount.store(FHash.Counter(), std::memory_order_relaxed);
+    Changed();
 }
 
 bool TPngDCRegistry::Remove(win::HDC dc) {
     std::lock_guard lock(FLock);
     const bool removed = FHash.Remove(dc);
-    FCount.store(FHash.Counter(), std::memory_order_relaxed);
+    Changed();
     return removed;
 }
 
 bool TPngDCRegistry::Remove(win::HDC dc, void* value) {
     std::lock_guard lock(FLock);
     const bool removed = FHash.Remove(dc, &value);
-    FCount.store(FHash.Counter(), std::memory_order_relaxed);
+    Changed();
     return removed;
 }
 
@@ -54,7 +54,12 @@ int TPngDCRegistry::Count() const {
 void TPngDCRegistry::Clear() {
     std::lock_guard lock(FLock);
     FHash.Clear();
-    FCount.store(0, std::memory_order_relaxed);
+    Changed();
+}
+
+void TPngDCRegistry::Changed() noexcept {
+    FCount.store(FHash.Counter(), std::memory_order_relaxed);
+    FGeneration.fetch_add(1, std::memory_order_release);
 }
 
 // Both live as long as the process: images may be released during static

@@ -35,6 +35,11 @@ public:
     // Without the lock: the GDI replacements ask it on every call, and the
     // registry of DCs declared 32-bit is nearly always empty.
     [[nodiscard]] bool Empty() const noexcept { return FCount.load(std::memory_order_relaxed) == 0; }
+    // Changes with every add, remove and clear: a look-up remembered with
+    // the generation it was made in holds while the generation does.
+    [[nodiscard]] std::uint64_t Generation() const noexcept {
+        return FGeneration.load(std::memory_order_acquire);
+    }
     void Clear();
 
 private:
@@ -43,6 +48,10 @@ private:
     std::uint64_t FFlushInterval;
     std::uint64_t FLastFlush;
     std::atomic<int> FCount{0};
+    std::atomic<std::uint64_t> FGeneration{0};
+
+    // Under the lock, after every change.
+    void Changed() noexcept;
 };
 
 // DC -> TChunkIHDR of the image whose 32-bit DIB is selected into it.

@@ -38,6 +38,17 @@ TEST(GdiAlphaHooksTest, TellsAlphaManagedAnd32BitDibDCs) {
     TPngImage::MakeDC32(memory, nullptr);
     EXPECT_TRUE(IsAlphaDC(memory));
     win::DeleteDC(memory);
+
+    // Asked again and again, the answer follows the image and the registry.
+    auto* image = new TAlphaBuffer(2, 2);
+    const win::HDC dc = image->DC();
+    EXPECT_TRUE(IsAlphaDC(dc));
+    image->Image()->AlphaMode = pamIgnore;
+    EXPECT_FALSE(IsAlphaDC(dc));
+    image->Image()->AlphaMode = pamPremultiplied;
+    EXPECT_TRUE(IsAlphaDC(dc));
+    delete image;
+    EXPECT_FALSE(IsAlphaDC(dc));
 }
 
 TEST(GdiAlphaHooksTest, MakeAlphaOpaqueKeepsColourAndFixesAlpha) {
