@@ -7,14 +7,17 @@ namespace skin::alphahook {
 
 namespace {
 
+// The fill in the inverted colour followed by the destination inversion,
+// fused: the complement of the inverted pattern (raster operation Pn) is
+// the colour with alpha 255, written in one pass.
 int FillOpaqueSolid(win::HDC dc, const win::RECT& rect, const win::LOGBRUSH& lb) {
-    win::HBRUSH inverted = RecreateBrush(lb, InvertedRgb(lb.lbColor));
-    const int result = sys::FillRect(dc, &rect, inverted);
-    win::DeleteObject(inverted);
-    if (result && !IsEmptyRect(rect))
-        GdiDirect().BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, nullptr,
-                           0, 0, win::DSTINVERT);
-    return result;
+    constexpr win::DWORD NotPattern = 0x000F0001;
+    if (IsEmptyRect(rect))
+        return 1;
+    TSelected inverted(dc, RecreateBrush(lb, InvertedRgb(lb.lbColor)), true);
+    return win::PatBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, NotPattern)
+               ? 1
+               : 0;
 }
 
 int FillOpaqueHatched(win::HDC dc, const win::RECT& rect, const win::LOGBRUSH& lb) {
