@@ -61,11 +61,11 @@ void Recur(std::uint32_t* row, TBlurRows& rows) {
     }
 }
 
+// Stops at the first lane that is not zero: most rows that are not
+// transparent have a pixel early.
 bool AllZero(const std::vector<pixel::TBlurLanes>& lanes) {
-    pixel::TBlurLanes any = 0;
-    for (const pixel::TBlurLanes v : lanes)
-        any |= v;
-    return any == 0;
+    return std::none_of(
+        lanes.begin(), lanes.end(), [](pixel::TBlurLanes v) { return v != 0; });
 }
 
 void BlurPass32(const TBlurArea& a, TBlurRows& rows) {
