@@ -205,8 +205,8 @@ bool BlendColorOver(win::HDC dc, const win::RECT& rect, win::COLORREF c, std::ui
     pixel.Row(0)[0] = PremultipliedPixel(c, a);
     pixel.Image()->AlphaMode = pamPremultiplied;
     // The pixel stretched: tiled, it is gathered once instead of per row.
-    pixel.Image()->DrawTiled(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, 1, 1,
-                             255, false, nullptr);
+    pixel.Image()->DrawTiled(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, 1,
+                             1, 255, false, nullptr);
     return true;
 }
 
