@@ -152,14 +152,15 @@ void TRdgImage::ReadKeys(bool SelfUpdate) {
         const std::vector<int> n = rdg::CommaNumbers(value, 4);
         FSrcClip = vcl::Rect(n[0], n[1], n[2], n[3]);
     }
-    // A broken "!" value gives way to the plain one, so that what a save
-    // keeps of the two reads back the same.
+    // "imgalpha!" counts only with an opacity of 0 to 255: saving drops it
+    // otherwise, so a plain line that gave way to it would read differently
+    // next time. Below -1 a value is broken; above 255 it is 255.
     for (rtl::StringView key : {u"imgalpha!", u"imgalpha"}) {
         int alpha = 0;
         if (FImgAlphaCustom || !rdg::ReadLine(&FValues, {key}, value) ||
-            !rtl::TryStrToInt(rtl::Trim(value), alpha))
+            !rtl::TryStrToInt(rtl::Trim(value), alpha) || alpha < -1 || (alpha == -1 && key.ends_with(u'!')))
             continue;
-        FAlphaBlendValue = std::clamp(alpha, -1, 255);
+        FAlphaBlendValue = std::min(alpha, 255);
         break;
     }
     if (FSmoothFilter == psfDefault && rdg::ReadLine(&FValues, {u"imgsmooth"}, value)) {

@@ -138,10 +138,14 @@ TEST_F(RdgImageTest, ReadsBangFormsFirstAndCommaListsPieceByPiece) {
 
     // A broken opacity keeps what the image had (-1: the picture's own).
     EXPECT_EQ(FromText("imgname=a.png\nimgalpha=half\n")->AlphaBlendValue(), -1);
-    // A broken "!" value gives way to the plain one; saved and read again, it stays.
-    TRdgPtr broken = FromText("imgname=a.png\nimgalpha!=138d\nimgalpha=2\n");
-    EXPECT_EQ(broken->AlphaBlendValue(), 2);
-    EXPECT_EQ(Saved(FromText(Saved(broken.get())).get()), Saved(broken.get()));
+    // A "!" opacity that saving would drop gives way to the plain one; saved
+    // and read again, it stays.
+    for (const char* bang : {"138d", "-128", "-1"}) {
+        TRdgPtr broken = FromText(std::string("imgname=a.png\nimgalpha!=") + bang + "\nimgalpha=2\n");
+        EXPECT_EQ(broken->AlphaBlendValue(), 2) << bang;
+        EXPECT_EQ(Saved(FromText(Saved(broken.get())).get()), Saved(broken.get())) << bang;
+    }
+    EXPECT_EQ(FromText("imgname=a.png\nimgalpha!=300\n")->AlphaBlendValue(), 255);
     EXPECT_FALSE(FromText("imgname=a.png\n")->CustomValues());
 }
 
