@@ -234,25 +234,36 @@ int DrawOpaqueBackground(TTextJob& job, win::COLORREF bk, win::COLORREF text, in
     return result;
 }
 
-// The glow: the text drawn white over white and copied inverted (drawn
-// pixels black and opaque, the rest transparent), blurred. The box is left
-// as drawn: the caller restores or overdraws it.
-bool MakeGlow(const TTextJob& job, const TScratch& glow) {
-    win::HDC dc = job.DC;
-    const win::RECT& b = job.Box;
-    const int w = b.right - b.left;
-    const int h = b.bottom - b.top;
-    GdiDirect().BitBlt(dc, b.left, b.top, w, h, nullptr, 0, 0, win::WHITENESS);
-    const win::COLORREF text = win::SetTextColor(dc, 0x00FFFFFF);
-    const int result = job.Draw();
-    win::SetTextColor(dc, text);
-    if (!result)
-        return false;
-    // The padding the blurred glow may spread into starts transparent.
+// The glow: every pixel the text touches black and opaque, the rest
+// transparent, blurred. The system touches the same pixels whatever the
+// text colour, so the black drawing over white that gives the coverage
+// gives the glow too: no pixel of it is $FFFFFFFF.
+// Clears the glow's padding, which the blur may spread into.
+void ClearGlowPadding(const TScratch& glow, int w, int h) {
     glow.Fill(win::BLACKNESS, h);
     GdiDirect().BitBlt(glow.DC(), w, 0, glow.Width() - w, h, nullptr, 0, 0, win::BLACKNESS);
-    GdiDirect().BitBlt(glow.DC(), 0, 0, w, h, dc, b.left, b.top, win::NOTSRCCOPY);
+}
+
+void MakeGlowFrom(const TScratch& overWhite, int w, int h, const TScratch& glow) {
+    ClearGlowPadding(glow, w, h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* text = overWhite.Row(y);
+        std::uint32_t* row = glow.Row(y);
+        for (int x = 0; x < w; ++x)
+            row[x] = text[x] == 0xFFFFFFFFu ? 0 : 0xFF000000u;
+    }
     glow.Image()->GaussBlur(2, w, h, 0, 0);
+}
+
+// The glow of the direct case, which draws no coverage: the text drawn
+// over white, read back, the box left as drawn (the caller restores it).
+bool MakeGlow(const TTextJob& job, const TScratch& scratch, const TScratch& glow) {
+    win::HDC dc = job.DC;
+    const win::RECT& b = job.Box;
+    GdiDirect().BitBlt(dc, b.left, b.top, b.right - b.left, b.bottom - b.top, nullptr, 0, 0, win::WHITENESS);
+    if (!job.Draw() || !scratch.CopyFrom(dc, b.left, b.top))
+        return false;
+    MakeGlowFrom(scratch, b.right - b.left, b.bottom - b.top, glow);
     return true;
 }
 
@@ -273,8 +284,9 @@ bool AllOpaque(const TScratch& s) {
 
 // Black text drawn over white, read back as coverage: each pixel becomes
 // the text colour premultiplied at alpha = TA x coverage, one table entry
-// per darkness.
-void BuildTextPixels(const TScratch& a, win::COLORREF text, std::uint8_t ta, bool antialiased) {
+// per darkness. With a glow, the glow's pixels are marked in the same pass.
+void BuildTextPixels(const TScratch& a, win::COLORREF text, std::uint8_t ta, bool antialiased,
+                     const TScratch* glow) {
     std::array<std::uint32_t, 256> byDarkness{};
     for (std::uint32_t d = 0; d < 256; ++d)
         byDarkness[d] =
@@ -284,8 +296,11 @@ void BuildTextPixels(const TScratch& a, win::COLORREF text, std::uint8_t ta, boo
         squared[r] = static_cast<std::uint8_t>(pixel::MulDivRound255(r, r));
     for (int y = 0; y < a.Height(); ++y) {
         std::uint32_t* row = a.Row(y);
+        std::uint32_t* glowRow = glow ? glow->Row(y) : nullptr;
         for (int x = 0; x < a.Width(); ++x) {
             const std::uint32_t p = row[x];
+            if (glowRow)
+                glowRow[x] = p == 0xFFFFFFFFu ? 0 : 0xFF000000u;
             if (p == 0xFFFFFFFFu) {
                 row[x] = 0;
                 continue;
@@ -312,14 +327,14 @@ int DrawTextLayers(TTextJob& job) {
     TScratch glow(wantsGlow ? w + GlowPadding : 0, wantsGlow ? h + GlowPadding : 0);
     if (!a || !under || (wantsGlow && !glow) || !under.CopyFrom(dc, b.left, b.top))
         return 0;
-    if (wantsGlow && !MakeGlow(job, glow)) {
-        under.CopyTo(dc, b.left, b.top);
-        return 0;
-    }
     const TScratch* glowLayer = wantsGlow ? &glow : nullptr;
     if (!antialiased && ta == 255 && AllOpaque(under)) {
-        if (wantsGlow)
+        if (wantsGlow) {
+            const bool made = MakeGlow(job, a, glow);
             under.CopyTo(dc, b.left, b.top);
+            if (!made)
+                return 0;
+        }
         DrawGlow(job, glowLayer, ta);
         const int result = job.Draw();
         MakeAlphaOpaque(dc, b.left, b.top, w, h, mofForce);
@@ -334,7 +349,11 @@ int DrawTextLayers(TTextJob& job) {
     under.CopyTo(dc, b.left, b.top);
     if (!result)
         return 0;
-    BuildTextPixels(a, text, ta, antialiased);
+    if (wantsGlow)
+        ClearGlowPadding(glow, w, h);
+    BuildTextPixels(a, text, ta, antialiased, glowLayer);
+    if (wantsGlow)
+        glow.Image()->GaussBlur(2, w, h, 0, 0);
     DrawGlow(job, glowLayer, ta);
     a.DrawOnto(dc, b.left, b.top, 255);
     return result;

@@ -258,6 +258,29 @@ TEST(AlphaTextOutTest, TheGlowIsABlurredDarkCopyOnePixelLower) {
     EXPECT_TRUE(below);
 }
 
+TEST(AlphaTextOutTest, TheGlowDarkensAnOpaqueBackgroundTooAndKeepsItOpaque) {
+    // Opaque text in a one-bit font on an opaque backdrop: the direct case.
+    const std::u16string text = u"Glow";
+    TAlphaBuffer plain(W, H);
+    TAlphaBuffer glowing(W, H);
+    for (TAlphaBuffer* b : {&plain, &glowing}) {
+        b->Fill(0xFFFFFFFFu);
+        TTextSetup setup(b->DC(), win::NONANTIALIASED_QUALITY, 0x00FFFFFF);
+        win::RECT r{0, 0, W, H};
+        const win::UINT glow = b == &glowing ? DT_ALPHAGLOW : 0u;
+        EXPECT_NE(win::DrawTextW(b->DC(), text.c_str(), -1, &r,
+                                 win::DT_SINGLELINE | win::DT_CENTER | win::DT_VCENTER | glow),
+                  0);
+    }
+    int darkened = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            EXPECT_EQ(glowing.At(x, y) >> 24, 255u) << x << "," << y;
+            darkened += glowing.At(x, y) != plain.At(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(darkened, 20);
+}
+
 TEST(AlphaTextOutTest, CallsTheSystemHandlesAloneStayTheSystems) {
     TAlphaBuffer buffer(W, H);
     buffer.SetPixels(Backdrop(W, H));
