@@ -33,9 +33,11 @@ TNavigationId TNavigationTracker::Request(const rtl::String& uri) {
     Supersede();
     if (FErrorPage != epNone) {
         // The error page being loaded is cut short by this navigation.
-        // FIXME: an error page asked for but not started yet (epExpected) may
-        // still report its start after this request, which is then taken for
-        // the requested load's; the program asks again only a second later.
+        // FIXME: an error page asked for but not started yet (epExpected)
+        // still reports a start, a cancellation and a finish after this
+        // request (WebKitGTK 2.4x), which are taken for the requested load's:
+        // it is reported as failed and the real load as a navigation of the
+        // page's own. The program asks again only a second or more later.
         FSupersededPending = FErrorPage == epLoading;
         FErrorPage = epNone;
     }
