@@ -33,11 +33,12 @@ TNavigationId TNavigationTracker::Request(const rtl::String& uri) {
     Supersede();
     if (FErrorPage != epNone) {
         // The error page being loaded is cut short by this navigation.
-        // FIXME: an error page asked for but not started yet (epExpected)
-        // still reports a start, a cancellation and a finish after this
-        // request (WebKitGTK 2.4x), which are taken for the requested load's:
-        // it is reported as failed and the real load as a navigation of the
-        // page's own. The program asks again only a second or more later.
+        // FIXME: an error page asked for but not begun yet (epExpected) still
+        // reports signals after this request (WebKitGTK 2.4x), and which ones
+        // depends on timing: a start, a cancellation and a finish, or its
+        // whole load. Either is taken for the requested load's, and the real
+        // load is then reported as a navigation of the page's own. The
+        // program asks again only a second or more after an error page.
         FSupersededPending = FErrorPage == epLoading;
         FErrorPage = epNone;
     }
