@@ -19,6 +19,8 @@ struct TControlInternals {
     }
     static TControlState& ControlState(TControl* c) noexcept { return c->FControlState; }
     static TControlStyle& ControlStyle(TControl* c) noexcept { return c->FControlStyle; }
+    // A skin class saves, extends and restores the state of the component it loads.
+    static rtl::TComponentState& ComponentState(rtl::TComponent* c) noexcept { return c->FComponentState; }
     static TPoint& AnchorRules(TControl* c) noexcept { return c->FAnchorRules; }
     static TPoint& OriginalParentSize(TControl* c) noexcept { return c->FOriginalParentSize; }
     static bool& AnchorMove(TControl* c) noexcept { return c->FAnchorMove; }

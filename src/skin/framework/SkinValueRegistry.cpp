@@ -1,0 +1,76 @@
+#include "skin/framework/SkinValueRegistry.h"
+
+#include "skin/imaging/StringValueList.h"
+#include "skin/resources/ValueStrings.h"
+
+namespace skin {
+
+namespace {
+
+TStringValueList* MakeNameList() {
+    auto* list = new TStringValueList(true);
+    list->SetCaseSensitive(false);
+    return list;
+}
+
+} // namespace
+
+TRdSkinValueRegistry& TRdSkinValueRegistry::Instance() {
+    static TRdSkinValueRegistry registry;
+    return registry;
+}
+
+TRdSkinValueRegistry::TRdSkinValueRegistry() : FOwners(MakeNameList()) {}
+
+TRdSkinValueRegistry::~TRdSkinValueRegistry() = default;
+
+void TRdSkinValueRegistry::Clear() {
+    std::lock_guard guard(FLock);
+    FOwners->Clear();
+}
+
+TRdValueStrings* TRdSkinValueRegistry::Add(const rtl::String& ownerClass, const rtl::String& skinClass) {
+    std::lock_guard guard(FLock);
+    int ownerIndex = FOwners->IndexOfName(ownerClass);
+    if (ownerIndex < 0)
+        ownerIndex = FOwners->AddObject(ownerClass, MakeNameList());
+    auto* skins = static_cast<TStringValueList*>(FOwners->Objects(ownerIndex));
+    const int skinIndex = skins->IndexOfName(skinClass);
+    if (skinIndex >= 0)
+        return static_cast<TRdValueStrings*>(skins->Objects(skinIndex));
+    auto* values = new TRdValueStrings(false);
+    skins->AddObject(skinClass, values);
+    return values;
+}
+
+void TRdSkinValueRegistry::LinkParents() {
+    std::lock_guard guard(FLock);
+    for (int i = 0; i < FOwners->Count(); ++i) {
+        auto* skins = static_cast<TStringValueList*>(FOwners->Objects(i));
+        for (int j = 0; j < skins->Count(); ++j) {
+            auto* values = static_cast<TRdValueStrings*>(skins->Objects(j));
+            const rtl::String parentName = values->Values(u"parent");
+            if (parentName.empty())
+                continue;
+            const int parentIndex = skins->IndexOfName(parentName);
+            if (parentIndex >= 0 && parentIndex != j)
+                values->Parent = static_cast<TRdValueStrings*>(skins->Objects(parentIndex));
+        }
+    }
+}
+
+bool TRdSkinValueRegistry::CopyValues(const rtl::String& ownerClass, const rtl::String& skinClass,
+                                      rtl::TStrings& dest) {
+    std::lock_guard guard(FLock);
+    const int ownerIndex = FOwners->IndexOfName(ownerClass);
+    if (ownerIndex < 0)
+        return false;
+    auto* skins = static_cast<TStringValueList*>(FOwners->Objects(ownerIndex));
+    const int skinIndex = skins->IndexOfName(skinClass);
+    if (skinIndex < 0)
+        return false;
+    static_cast<TRdValueStrings*>(skins->Objects(skinIndex))->AssignTo(&dest);
+    return true;
+}
+
+} // namespace skin
