@@ -109,6 +109,8 @@ namespace {
     throw rtl::EInvalidOperation(rtl::Format(u"Control '%s' has no parent window", control->Name()));
 }
 
+} // namespace
+
 TShiftState KeysToShiftState(win::WPARAM keys) {
     TShiftState shift;
     if (keys & win::MK_SHIFT)
@@ -123,8 +125,6 @@ TShiftState KeysToShiftState(win::WPARAM keys) {
         shift.Include(ssMiddle);
     return shift;
 }
-
-} // namespace
 
 rtl::TRoutineSlot<TControl*(const TPoint&, bool)> FindDragTargetSlot{"FindDragTarget",
                                                                      &OriginalFindDragTarget};

@@ -326,6 +326,9 @@ private:
     rtl::TComponent* FCustomHint = nullptr;
 };
 
+// The shift state of a mouse message's key flags (MK_SHIFT, MK_LBUTTON, ...).
+[[nodiscard]] TShiftState KeysToShiftState(win::WPARAM keys);
+
 // The control at a screen point: the deepest non-windowed child of the
 // window under it, else that window's control, else nullptr.
 [[nodiscard]] TControl* FindDragTarget(const TPoint& pos, bool allowDisabled);

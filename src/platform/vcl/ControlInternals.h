@@ -7,7 +7,9 @@
 // befriend this struct; nothing else makes these public.
 
 #include "platform/vcl/CustomControl.h"
+#include "platform/vcl/Font.h"
 #include "platform/vcl/GraphicControl.h"
+#include "platform/vcl/SizeConstraints.h"
 
 #include <vector>
 
@@ -30,12 +32,61 @@ struct TControlInternals {
     static bool& MouseInClient(TWinControl* w) noexcept { return w->FMouseInClient; }
     // The capture control kept beside the system's capture window.
     static TControl*& CaptureControl() noexcept;
+    // The owner field alone: cleared for a moment, a sibling's free
+    // notification becomes mutual instead of going through the owner.
+    static rtl::TComponent*& OwnerField(rtl::TComponent* c) noexcept { return c->FOwner; }
     // Components that asked to hear when this one goes, in the order they asked.
     static const std::vector<rtl::TComponent*>& FreeNotifies(const rtl::TComponent* c) noexcept {
         return c->FFreeNotifies;
     }
     static void ReplaceCanvas(TGraphicControl* c, TCanvas* canvas) { c->ReplaceCanvas(canvas); }
+    // The steps a replaced routine runs in the order the class library's own does.
+    static bool CheckNewSize(TControl* c, int& width, int& height) { return c->CheckNewSize(width, height); }
+    static void UpdateExplicitBounds(TControl* c) { c->UpdateExplicitBounds(); }
+    static void InvalidateControl(TControl* c, bool isVisible, bool isOpaque) {
+        c->InvalidateControl(isVisible, isOpaque);
+    }
+    static void RequestAlign(TControl* c) { c->RequestAlign(); }
+    static void Resize(TControl* c) { c->Resize(); }
+    static void Click(TControl* c) { c->Click(); }
+    static void MouseMove(TControl* c, TShiftState shift, int x, int y) { c->MouseMove(shift, x, y); }
+    static void MouseDown(TControl* c, TMouseButton button, TShiftState shift, int x, int y) {
+        c->MouseDown(button, shift, x, y);
+    }
+    static void MouseUp(TControl* c, TMouseButton button, TShiftState shift, int x, int y) {
+        c->MouseUp(button, shift, x, y);
+    }
+    static bool DoMouseWheel(TControl* c, TShiftState shift, int delta, const TPoint& pos) {
+        return c->DoMouseWheel(shift, delta, pos);
+    }
+    static TPoint CalcCursorPos(const TControl* c) { return c->CalcCursorPos(); }
+    static void AlignControl(TWinControl* w, TControl* c) { w->AlignControl(c); }
+    static void AlignControls(TWinControl* w, TControl* c, TRect& rect) { w->AlignControls(c, rect); }
+    static void AdjustClientRect(const TWinControl* w, TRect& rect) { w->AdjustClientRect(rect); }
+    // The windowed control's own adjustment, not a descendant's override.
+    static void WinControlAdjustClientRect(const TWinControl* w, TRect& rect) {
+        w->TWinControl::AdjustClientRect(rect);
+    }
+    static void UpdateControlOriginalParentSize(const TWinControl* w, TControl* c, TPoint& size) {
+        w->UpdateControlOriginalParentSize(c, size);
+    }
+    // Puts the skin library's font or size constraints in place; the new
+    // object takes the old one's change handler and the old one is freed.
+    static void ReplaceFont(TControl* c, TFont* font);
+    static void ReplaceConstraints(TControl* c, TSizeConstraints* constraints);
     static void ReplaceCanvas(TCustomControl* c, TCanvas* canvas) { c->ReplaceCanvas(canvas); }
 };
+
+inline void TControlInternals::ReplaceFont(TControl* c, TFont* font) {
+    font->OnChange = c->FFont->OnChange;
+    delete c->FFont;
+    c->FFont = font;
+}
+
+inline void TControlInternals::ReplaceConstraints(TControl* c, TSizeConstraints* constraints) {
+    constraints->OnChange = c->FConstraints->OnChange;
+    delete c->FConstraints;
+    c->FConstraints = constraints;
+}
 
 } // namespace vcl

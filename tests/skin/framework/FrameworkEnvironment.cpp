@@ -1,20 +1,20 @@
-#include "skin/framework/SkinClass.h"
+#include "skin/framework/SkinFramework.h"
 #include "skin/imaging/ImagingUnit.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The framework's tests run with the imaging unit started and the list of named skin classes made,
+// The framework's tests run with the imaging unit and the framework started,
 // once for the whole program, as the library runs in the application.
 class TFrameworkEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         skin::InitializeImagingUnit();
-        skin::TRdSkinClass::CreateNamedList();
+        skin::InitializeSkinFramework();
     }
     void TearDown() override {
-        skin::TRdSkinClass::FreeNamedList();
+        skin::FinalizeSkinFramework();
         skin::FinalizeImagingUnit();
     }
 };

@@ -1,6 +1,14 @@
 #include "FrameworkTestSupport.h"
 
+#include "platform/vcl/HostWindow.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/UserTesting.h"
+#include "platform/win/user/WinUser.h"
+#include "skin/framework/RdControlCanvas.h"
 #include "skin/framework/SkinClassDraw.h"
+
+#include <cstring>
 
 namespace frameworktest {
 
@@ -20,6 +28,103 @@ TSkinProbe::TSkinProbe(rtl::TComponent* owner)
 TSkinProbe::~TSkinProbe() {
     delete FRdFont;
     delete FAllSkin;
+}
+
+RTL_IMPLEMENT_CLASS(TRdProbeGraphic)
+RTL_IMPLEMENT_CLASS(TRdPanel)
+
+// clang-format off
+RTL_PUBLISHED(TRdPanel) {
+    Property(u"AllSkin", &TRdPanel::FAllSkin);
+}
+// clang-format on
+
+TRdProbeGraphic::TRdProbeGraphic(rtl::TComponent* owner, const char* name, std::vector<std::string>* log)
+    : TRdGraphicControl(owner), FName(name), FLog(log) {}
+
+void TRdProbeGraphic::Note(const std::string& text) {
+    if (FLog)
+        FLog->push_back(FName + " " + text);
+}
+
+// Writes the fill into the DIB behind the paint DC, inside the DC's clip,
+// so the pixels are exact with or without the GDI alpha hooks.
+void TRdProbeGraphic::Paint() {
+    ++PaintCount;
+    if (Fill == 0)
+        return;
+    win::HDC dc = Canvas()->Handle();
+    auto bitmap = static_cast<win::HBITMAP>(win::GetCurrentObject(dc, win::OBJ_BITMAP));
+    win::DIBSECTION dib{};
+    if (!bitmap || win::GetObjectW(bitmap, sizeof dib, &dib) != static_cast<int>(sizeof dib) ||
+        !dib.dsBm.bmBits)
+        return;
+    win::POINT origin{};
+    win::GetViewportOrgEx(dc, &origin);
+    win::RECT clip{};
+    win::GetClipBox(dc, &clip);
+    const int height = std::abs(dib.dsBmih.biHeight);
+    for (int y = std::max(0, static_cast<int>(clip.top));
+         y < std::min(Height(), static_cast<int>(clip.bottom)); ++y)
+        for (int x = std::max(0, static_cast<int>(clip.left));
+             x < std::min(Width(), static_cast<int>(clip.right)); ++x) {
+            const int px = x + origin.x;
+            const int py = y + origin.y;
+            if (px < 0 || py < 0 || px >= dib.dsBm.bmWidth || py >= height)
+                continue;
+            auto* row = static_cast<std::uint8_t*>(dib.dsBm.bmBits) +
+                        static_cast<std::size_t>(py) * static_cast<std::size_t>(dib.dsBm.bmWidthBytes);
+            std::memcpy(row + static_cast<std::size_t>(px) * 4, &Fill, 4);
+        }
+}
+
+void TRdProbeGraphic::MouseMove(vcl::TShiftState, int x, int y) {
+    Note("move " + std::to_string(x) + "," + std::to_string(y));
+}
+
+void TRdProbeGraphic::MouseDown(vcl::TMouseButton, vcl::TShiftState, int x, int y) {
+    Note("down " + std::to_string(x) + "," + std::to_string(y));
+}
+
+bool TRdProbeGraphic::DoMouseWheel(vcl::TShiftState, int, const vcl::TPoint&) {
+    Note("wheel");
+    return HandleWheel;
+}
+
+void TRdProbeGraphic::Dispatch(rtl::TMessage& message) {
+    if (message.Msg == vcl::CM_MOUSEENTER)
+        Note("enter");
+    else if (message.Msg == vcl::CM_MOUSELEAVE)
+        Note("leave");
+    inherited::Dispatch(message);
+}
+
+TRdPanel::TRdPanel(rtl::TComponent* owner)
+    : TCustomPanel(owner), FAllSkin(new skin::TRdSkinClass(this, nullptr, nullptr)) {}
+
+TRdPanel::~TRdPanel() {
+    delete FAllSkin;
+}
+
+THostedTree::THostedTree() {
+    win::ResetWindowManager();
+    FHost = vcl::testing_host::CreateHostWindow(400, 300);
+    FRoot = new vcl::TPanel(nullptr);
+    FRoot->SetBounds(0, 0, 200, 100);
+    FRoot->SetParentWindow(FHost);
+}
+
+THostedTree::~THostedTree() {
+    FRoot->Free();
+    win::DestroyWindow(FHost);
+}
+
+void PumpMessages() {
+    win::MSG msg{};
+    while (win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+        win::TranslateMessage(&msg);
+        win::DispatchMessageW(&msg);
+    }
 }
 
 } // namespace frameworktest

@@ -3,13 +3,16 @@
 // Controls and registry seeding shared by the skin framework tests.
 
 #include "platform/rtl/Published.h"
+#include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/GraphicControl.h"
 #include "platform/vcl/WinControl.h"
 #include "skin/framework/RdFont.h"
+#include "skin/framework/RdGraphicControl.h"
 #include "skin/framework/SkinClass.h"
 #include "skin/framework/SkinValueRegistry.h"
 #include "skin/resources/ValueStrings.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -38,6 +41,61 @@ private:
     skin::TRdSkinClass* FAllSkin;
     skin::TRdFont* FRdFont;
 };
+
+// A windowless skinned control that logs what reaches it and paints a fill.
+class TRdProbeGraphic : public skin::TRdGraphicControl {
+    RTL_CLASS(TRdProbeGraphic, skin::TRdGraphicControl)
+public:
+    TRdProbeGraphic(rtl::TComponent* owner, const char* name, std::vector<std::string>* log);
+    TRdProbeGraphic(rtl::TComponent* owner) : TRdProbeGraphic(owner, "", nullptr) {}
+
+    // Premultiplied BGRA written straight into the paint DC's pixels (0: none).
+    std::uint32_t Fill = 0;
+    int PaintCount = 0;
+    bool HandleWheel = false;
+
+protected:
+    void Paint() override;
+    void MouseMove(vcl::TShiftState shift, int x, int y) override;
+    void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    bool DoMouseWheel(vcl::TShiftState shift, int wheelDelta, const vcl::TPoint& mousePos) override;
+    void Dispatch(rtl::TMessage& message) override;
+
+private:
+    void Note(const std::string& text);
+    std::string FName;
+    std::vector<std::string>* FLog;
+};
+
+// Stands in for the skinned panel, whose zoom scales its children's
+// coordinates; the framework knows it by its class name.
+class TRdPanel : public vcl::TCustomPanel {
+    RTL_CLASS(TRdPanel, vcl::TCustomPanel)
+public:
+    explicit TRdPanel(rtl::TComponent* owner);
+    ~TRdPanel() override;
+    [[nodiscard]] skin::TRdSkinClass* AllSkin() const noexcept { return FAllSkin; }
+
+private:
+    skin::TRdSkinClass* FAllSkin;
+};
+
+// A headless top-level window hosting a 200 x 100 panel at (0, 0).
+class THostedTree {
+public:
+    THostedTree();
+    ~THostedTree();
+    THostedTree(const THostedTree&) = delete;
+    THostedTree& operator=(const THostedTree&) = delete;
+
+    [[nodiscard]] vcl::TPanel* Root() const noexcept { return FRoot; }
+
+private:
+    win::HWND FHost = nullptr;
+    vcl::TPanel* FRoot = nullptr;
+};
+
+void PumpMessages();
 
 // Fills the registry entry ownerClass / skinClass with lines.
 inline skin::TRdValueStrings* Seed(const rtl::String& ownerClass, const rtl::String& skinClass,
