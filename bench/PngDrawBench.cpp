@@ -12,6 +12,7 @@
 //                                                            build found OpenCV; else the
 //                                                            benchmark says it is absent)
 
+#include "VariedPixels.h"
 #include "skin/imaging/DesignGraphic.h"
 #include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngChunkIHDR.h"
@@ -43,13 +44,7 @@ struct TSurface {
         png = TPngImage::CreateBlank(COLOR_RGBALPHA, 8, w, h, needDC, false, true);
         png->AlphaMode = pamPremultiplied;
         auto* bits = static_cast<std::uint32_t*>(png->Scanline(0));
-        // Varied alpha: about a third opaque, some clear.
-        for (int i = 0; i < w * h; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const std::uint32_t a = (seed >> 24) % 3 == 0 ? 255 : (seed >> 16) & 0xFF;
-            auto c = [&](int shift) { return (((seed >> shift) & 0xFF) * a / 255) << shift; };
-            bits[i] = (a << 24) | c(16) | c(8) | c(0);
-        }
+        benchsupport::FillVariedPrgb32(bits, w * h, seed);
         image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits, png->BytesPerRow());
     }
     ~TSurface() {

@@ -13,6 +13,10 @@
 
 #include <vector>
 
+namespace rtl {
+class TFiler;
+} // namespace rtl
+
 namespace vcl {
 
 struct TControlInternals {
@@ -73,6 +77,10 @@ struct TControlInternals {
     // Puts the skin library's font or size constraints in place; the new
     // object takes the old one's change handler and the old one is freed.
     static void ReplaceFont(TControl* c, TFont* font);
+    // The "DesignSize" property of a container: two integers, written as
+    // `written`; reading it marks the control's design-size scaling.
+    static void DefineDesignSize(TControl* c, rtl::TFiler* filer, TPoint& designSize, TPoint written,
+                                 bool store);
     static void ReplaceConstraints(TControl* c, TSizeConstraints* constraints);
     static void ReplaceCanvas(TCustomControl* c, TCanvas* canvas) { c->ReplaceCanvas(canvas); }
 };

@@ -5,6 +5,7 @@
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Writer.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Margins.h"
 #include "platform/vcl/Messages.h"
@@ -505,27 +506,32 @@ void TWinControl::DefineProperties(rtl::TFiler* filer) {
         const TRect theirs = ancestor->ClientRect();
         store = store && (theirs.right != client.right || theirs.bottom != client.bottom);
     }
-    filer->DefineProperty(
-        u"DesignSize",
-        [this](rtl::TReader* reader) {
-            reader->ReadListBegin();
-            FDesignSize.x = reader->ReadInteger();
-            FDesignSize.y = reader->ReadInteger();
-            reader->ReadListEnd();
-            FScalingFlags.Include(sfDesignSize);
-        },
-        [client](rtl::TWriter* writer) {
-            writer->WriteListBegin();
-            writer->WriteInteger(client.right);
-            writer->WriteInteger(client.bottom);
-            writer->WriteListEnd();
-        },
-        store);
+    TControlInternals::DefineDesignSize(this, filer, FDesignSize, {client.right, client.bottom}, store);
     // Forms' files carry the text height they were designed with; the
     // scaling does not use it, so it is read and dropped, never written.
     if (filer->Root() == this || IsTopLevelForm())
         filer->DefineProperty(
             u"TextHeight", [](rtl::TReader* reader) { (void)reader->ReadInteger(); }, nullptr, false);
+}
+
+void TControlInternals::DefineDesignSize(TControl* c, rtl::TFiler* filer, TPoint& designSize, TPoint written,
+                                         bool store) {
+    filer->DefineProperty(
+        u"DesignSize",
+        [c, &designSize](rtl::TReader* reader) {
+            reader->ReadListBegin();
+            designSize.x = reader->ReadInteger();
+            designSize.y = reader->ReadInteger();
+            reader->ReadListEnd();
+            c->FScalingFlags.Include(sfDesignSize);
+        },
+        [written](rtl::TWriter* writer) {
+            writer->WriteListBegin();
+            writer->WriteInteger(written.x);
+            writer->WriteInteger(written.y);
+            writer->WriteListEnd();
+        },
+        store);
 }
 
 // --- alignment

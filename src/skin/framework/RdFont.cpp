@@ -84,27 +84,33 @@ void TRdFont::EndUpdate() {
 
 void TRdFont::Changed() {
     FFontHeight = 0;
-    // Swapping in the antialiased handle is part of the change that caused it.
-    if (FFontSetting)
+    // The antialiased handle replacing the old one: listeners let go of the
+    // old handle now, and this is the change's one notification.
+    if (FFontSetting) {
+        inherited::Changed();
         return;
+    }
     ++FChangedCount;
     if (FUpdateCount > 0)
         return;
     FChangedCount = 0;
     // The class library makes a new handle on every change, with default
-    // quality; antialiasing has to be applied again.
-    if (FAntialiased)
-        ApplyQuality();
+    // quality; the quality asked for is applied again (which notifies).
+    if (FAntialiased || FQualityPending) {
+        FQualityPending = false;
+        if (ApplyQuality())
+            return;
+    }
     inherited::Changed();
 }
 
-void TRdFont::ApplyQuality() {
+bool TRdFont::ApplyQuality() {
     win::LOGFONTW lf{};
     if (win::GetObjectW(Handle(), sizeof lf, &lf) != static_cast<int>(sizeof lf))
-        return;
+        return false;
     const win::BYTE quality = FAntialiased ? win::ANTIALIASED_QUALITY : win::DEFAULT_QUALITY;
     if (lf.lfQuality == quality)
-        return;
+        return false;
     lf.lfQuality = quality;
     FFontSetting = true;
     try {
@@ -114,6 +120,7 @@ void TRdFont::ApplyQuality() {
         throw;
     }
     FFontSetting = false;
+    return true;
 }
 
 void TRdFont::Track(int index, bool differs) {
@@ -157,7 +164,7 @@ void TRdFont::SetAntialiased(bool value) {
     if (value == FAntialiased)
         return;
     FAntialiased = value;
-    ApplyQuality();
+    FQualityPending = true;
     Changed();
 }
 

@@ -138,7 +138,8 @@ protected:
 private:
     void Track(int index, bool differs);
     [[nodiscard]] bool IsStored(int index) const;
-    void ApplyQuality();
+    // Makes the handle again when its quality is not the one asked for.
+    bool ApplyQuality();
     void Measure();
     void SkinChanged(rtl::TObject* sender);
     void GlowChanged(rtl::TObject* sender);
@@ -146,6 +147,8 @@ private:
 
     bool FAntialiased = false;
     bool FFontSetting = false;
+    // Antialiasing was switched: the handle's quality is due.
+    bool FQualityPending = false;
     TRdSkinClass* FAllSkin = nullptr;
     int FFontHeight = 0;
     win::TEXTMETRICW FFontTextMetric{};

@@ -557,23 +557,10 @@ void TRdGraphicControl::DefineProperties(rtl::TFiler* filer) {
     auto* ancestor = rtl::ObjectCast<TRdGraphicControl>(filer->Ancestor());
     const bool differs =
         !ancestor || ancestor->FDesignSize.x != FDesignSize.x || ancestor->FDesignSize.y != FDesignSize.y;
-    filer->DefineProperty(
-        u"DesignSize",
-        [this](rtl::TReader* reader) {
-            reader->ReadListBegin();
-            FDesignSize.x = reader->ReadInteger();
-            FDesignSize.y = reader->ReadInteger();
-            reader->ReadListEnd();
-        },
-        [this](rtl::TWriter* writer) {
-            const vcl::TRect client = ClientRect();
-            FDesignSize = {client.right, client.bottom};
-            writer->WriteListBegin();
-            writer->WriteInteger(FDesignSize.x);
-            writer->WriteInteger(FDesignSize.y);
-            writer->WriteListEnd();
-        },
-        differs && anchoredChild);
+    // Written as the client size at the time of writing.
+    const vcl::TRect client = ClientRect();
+    vcl::TControlInternals::DefineDesignSize(this, filer, FDesignSize, {client.right, client.bottom},
+                                             differs && anchoredChild);
 }
 
 void TRdGraphicControl::SetBounds(int left, int top, int width, int height) {

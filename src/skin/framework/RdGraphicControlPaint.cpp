@@ -51,7 +51,8 @@ void CopyPixels(TPngImage& dst, TPngImage& src, const vcl::TRect& area) {
     const int top = std::max(0, static_cast<int>(area.top));
     const int right = std::min({static_cast<int>(area.right), dst.Width(), src.Width()});
     const int bottom = std::min({static_cast<int>(area.bottom), dst.Height(), src.Height()});
-    if (right <= left || bottom <= top)
+    // Both are 32-bit stores (made with NeedIf32); anything else is not copied.
+    if (right <= left || bottom <= top || dst.BytesPerRow() < right * 4 || src.BytesPerRow() < right * 4)
         return;
     const std::size_t bytes = static_cast<std::size_t>(right - left) * 4;
     for (int y = top; y < bottom; ++y)
@@ -61,7 +62,7 @@ void CopyPixels(TPngImage& dst, TPngImage& src, const vcl::TRect& area) {
 }
 
 TPngImage* MakeBlank(int width, int height, bool needDC, bool useCache) {
-    TPngImage* image = TPngImage::CreateBlank(COLOR_RGBALPHA, 8, width, height, needDC, useCache, false);
+    TPngImage* image = TPngImage::CreateBlank(COLOR_RGBALPHA, 8, width, height, needDC, useCache, true);
     // Making resets the alpha mode; every buffer here is premultiplied.
     image->AlphaMode = pamPremultiplied;
     return image;
@@ -235,13 +236,26 @@ void TRdGraphicControl::PaintComposited(win::HDC dc, const vcl::TRect& clip) {
     bool skipClear = false;
     TPngImage* buffer = skin.DrawBuffer();
     if (buffer->Width() < Width() || buffer->Height() < Height()) {
-        const int w = std::max(Width() + std::max(Width() / 3, 200), buffer->Width());
-        const int h = std::max(Height() + std::max(Height() / 3, 200), buffer->Height());
-        buffer->MakeBlank(COLOR_RGBALPHA, 8, w, h, false, false);
+        const int grownW = std::max(Width() + std::max(Width() / 3, 200), buffer->Width());
+        const int grownH = std::max(Height() + std::max(Height() / 3, 200), buffer->Height());
+        buffer->MakeBlank(COLOR_RGBALPHA, 8, grownW, grownH, false, true);
         buffer->AlphaMode = pamPremultiplied;
         skin.SetDrawBufferTk(0);
         area = whole;
         skipClear = true;
+    }
+    const int w = area.right - area.left;
+    const int h = area.bottom - area.top;
+    const int dstW = scale == 100 ? w : vcl::MulDiv(w, scale, 100);
+    const int dstH = scale == 100 ? h : vcl::MulDiv(h, scale, 100);
+    const auto alpha = static_cast<std::uint8_t>(skin.DrawAlpha());
+    // A stamped buffer with nothing to paint over it is composed as it is:
+    // the working image would only copy it.
+    if (skin.DrawBufferTk() != 0 && FControls.empty() && !OnPaintFinally) {
+        skin.DrawBufferRect() = {};
+        buffer->DrawRect(dc, area.left, area.top, dstW, dstH, area.left, area.top, w, h, alpha,
+                         draw.DrawGray(), draw.SmoothFilter(), nullptr);
+        return;
     }
     TPngImage* work = MakeBlank(Width(), Height(), true, true);
     CopyPixels(*work, *buffer, draw.DrawBlur() != 0 ? whole : area);
@@ -272,13 +286,8 @@ void TRdGraphicControl::PaintComposited(win::HDC dc, const vcl::TRect& clip) {
             OnPaintFinally(this);
     });
     win::RestoreDC(workDC, saved);
-    const int w = area.right - area.left;
-    const int h = area.bottom - area.top;
-    const int dstW = scale == 100 ? w : vcl::MulDiv(w, scale, 100);
-    const int dstH = scale == 100 ? h : vcl::MulDiv(h, scale, 100);
-    work->DrawRect(dc, area.left, area.top, dstW, dstH, area.left, area.top, w, h,
-                   static_cast<std::uint8_t>(skin.DrawAlpha()), draw.DrawGray(), draw.SmoothFilter(),
-                   nullptr);
+    work->DrawRect(dc, area.left, area.top, dstW, dstH, area.left, area.top, w, h, alpha, draw.DrawGray(),
+                   draw.SmoothFilter(), nullptr);
     work->Free();
 }
 

@@ -14,6 +14,7 @@
 #include "skin/framework/SkinValueRegistry.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngPixelStore.h"
+#include "skin/imaging/RdgImage.h"
 #include "skin/imaging/StringListEx.h"
 #include "skin/imaging/StringValueList.h"
 
@@ -334,7 +335,7 @@ void TRdSkinClass::CreateDrawBuffer() {
         return;
     auto makeBuffer = [] {
         auto* image = new TPngImage;
-        image->MakeBlank(COLOR_RGBALPHA, 8, 0, 0, false, false);
+        image->MakeBlank(COLOR_RGBALPHA, 8, 0, 0, false, true);
         image->AlphaMode = pamPremultiplied;
         return image;
     };
@@ -412,12 +413,15 @@ std::vector<TRdSkinClass*> TRdSkinClass::NamedSkinClasses() {
 
 namespace {
 
-void ClearPicture(rtl::TObject* object, const rtl::TPropInfo* prop, vcl::TPicture* picture,
+// A picture a skin put in place is an RDG image marked "SkinRcc".
+bool IsSkinPicture(const vcl::TPicture* picture) {
+    auto* rdg = rtl::ObjectCast<TRdgImage>(picture->Graphic());
+    return rdg && rdg->Values()->IndexOfName(u"SkinRcc") >= 0;
+}
+
+void ClearPicture(rtl::TObject* object, const rtl::TPropInfo* prop, const vcl::TPicture* picture,
                   TRdClearPictures mode) {
-    // FIXME: pictures that came from a skin are RDG images marked "SkinRcc";
-    // until RDG images exist no picture carries the mark.
-    static_cast<void>(picture);
-    if (mode == rcpSkinPicturesOnly)
+    if (mode == rcpSkinPicturesOnly && !IsSkinPicture(picture))
         return;
     rtl::SetObjectProp(object, prop, nullptr);
 }

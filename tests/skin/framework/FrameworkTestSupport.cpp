@@ -1,14 +1,12 @@
 #include "FrameworkTestSupport.h"
 
+#include "platform/vcl/Brush.h"
 #include "platform/vcl/HostWindow.h"
 #include "platform/vcl/Messages.h"
-#include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
 #include "skin/framework/RdControlCanvas.h"
 #include "skin/framework/SkinClassDraw.h"
-
-#include <cstring>
 
 namespace frameworktest {
 
@@ -47,35 +45,13 @@ void TRdProbeGraphic::Note(const std::string& text) {
         FLog->push_back(FName + " " + text);
 }
 
-// Writes the fill into the DIB behind the paint DC, inside the DC's clip,
-// so the pixels are exact with or without the GDI alpha hooks.
+// Paints through the canvas, so the GDI alpha hooks decide the alpha.
 void TRdProbeGraphic::Paint() {
     ++PaintCount;
-    if (Fill == 0)
+    if (Fill == vcl::clNone)
         return;
-    win::HDC dc = Canvas()->Handle();
-    auto bitmap = static_cast<win::HBITMAP>(win::GetCurrentObject(dc, win::OBJ_BITMAP));
-    win::DIBSECTION dib{};
-    if (!bitmap || win::GetObjectW(bitmap, sizeof dib, &dib) != static_cast<int>(sizeof dib) ||
-        !dib.dsBm.bmBits)
-        return;
-    win::POINT origin{};
-    win::GetViewportOrgEx(dc, &origin);
-    win::RECT clip{};
-    win::GetClipBox(dc, &clip);
-    const int height = std::abs(dib.dsBmih.biHeight);
-    for (int y = std::max(0, static_cast<int>(clip.top));
-         y < std::min(Height(), static_cast<int>(clip.bottom)); ++y)
-        for (int x = std::max(0, static_cast<int>(clip.left));
-             x < std::min(Width(), static_cast<int>(clip.right)); ++x) {
-            const int px = x + origin.x;
-            const int py = y + origin.y;
-            if (px < 0 || py < 0 || px >= dib.dsBm.bmWidth || py >= height)
-                continue;
-            auto* row = static_cast<std::uint8_t*>(dib.dsBm.bmBits) +
-                        static_cast<std::size_t>(py) * static_cast<std::size_t>(dib.dsBm.bmWidthBytes);
-            std::memcpy(row + static_cast<std::size_t>(px) * 4, &Fill, 4);
-        }
+    Canvas()->Brush()->SetColor(Fill);
+    Canvas()->FillRect(ClientRect());
 }
 
 void TRdProbeGraphic::MouseMove(vcl::TShiftState, int x, int y) {

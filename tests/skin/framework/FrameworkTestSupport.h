@@ -49,8 +49,8 @@ public:
     TRdProbeGraphic(rtl::TComponent* owner, const char* name, std::vector<std::string>* log);
     TRdProbeGraphic(rtl::TComponent* owner) : TRdProbeGraphic(owner, "", nullptr) {}
 
-    // Premultiplied BGRA written straight into the paint DC's pixels (0: none).
-    std::uint32_t Fill = 0;
+    // The colour Paint fills the control with (clNone: nothing).
+    vcl::TColor Fill = vcl::clNone;
     int PaintCount = 0;
     bool HandleWheel = false;
 

@@ -122,8 +122,9 @@ TEST(RdAutoAlign, FollowsTheSourcesMoves) {
         control->AutoAlign()->SetAlign(row.align);
         control->AutoAlign()->SetAnchors(row.anchors);
         control->AutoAlign()->SetSource(source);
-        if (row.align == vcl::alBottom)
-            EXPECT_EQ(Text(BoundsOf(control)).substr(0, 5), "50,40") << "set: below the source, left kept";
+        const std::string placedBelow = Text(BoundsOf(control)).substr(0, 5);
+        EXPECT_TRUE(row.align != vcl::alBottom || placedBelow == "50,40")
+            << "set: below the source, left kept";
         source->SetBoundsRect(row.sourceTo);
         EXPECT_EQ(Text(BoundsOf(control)), row.placed) << row.name;
     }
