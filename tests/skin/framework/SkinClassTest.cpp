@@ -2,6 +2,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/ControlInternals.h"
 #include "platform/win/user/Rect.h"
+#include "platform/win/user/WinUser.h"
 #include "skin/framework/ShadowGlow.h"
 #include "skin/framework/SkinClassDraw.h"
 #include "skin/framework/SkinValueReader.h"
@@ -121,6 +122,18 @@ TEST(RdSkinClass, WindowedControlZoomsFromItsRecordedSize) {
         EXPECT_FALSE(control.ControlState().Contains(vcl::csAligning)) << row.name;
         EXPECT_FALSE(control.AlignDisabled()) << row.name;
     }
+}
+
+TEST(RdSkinClass, AWindowedControlsWindowFollowsTheZoom) {
+    frameworktest::THostedTree tree;
+    const win::HWND window = tree.Root()->Handle();
+    TRdSkinClass skin(tree.Root(), nullptr, nullptr);
+    skin.SetDrawScale(150);
+    win::RECT rect{};
+    ASSERT_TRUE(win::GetWindowRect(window, &rect));
+    EXPECT_EQ(rect.right - rect.left, 300);
+    EXPECT_EQ(rect.bottom - rect.top, 150);
+    EXPECT_EQ(rect.left, 0) << "the window is not moved";
 }
 
 TEST(RdSkinClass, ZoomWithoutARecordedSizeTakesTheCurrentSize) {
