@@ -4,7 +4,7 @@
 // pixels OVER with a solid mask of 200, in the same run: the ratio is what
 // counts.
 
-#include "VariedPixels.h"
+#include "BenchSurface.h"
 #include "platform/win/gdi/Gdi.h"
 #include "skin/framework/RdControlCanvas.h"
 #include "skin/framework/RdGraphicControl.h"
@@ -30,25 +30,7 @@ constexpr int ControlW = 400;
 constexpr int ControlH = 300;
 constexpr int Opacity = 200;
 
-// A premultiplied 32-bit image with a DC and a pixman image over its pixels.
-struct TSurface {
-    TPngImage* png;
-    pixman_image_t* image;
-
-    TSurface(int w, int h, std::uint32_t seed)
-        : png(TPngImage::CreateBlank(COLOR_RGBALPHA, 8, w, h, true, false, true)) {
-        png->AlphaMode = pamPremultiplied;
-        auto* bits = static_cast<std::uint32_t*>(png->Scanline(0));
-        benchsupport::FillVariedPrgb32(bits, w * h, seed);
-        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits, png->BytesPerRow());
-    }
-    ~TSurface() {
-        pixman_image_unref(image);
-        png->Free();
-    }
-    TSurface(const TSurface&) = delete;
-    TSurface& operator=(const TSurface&) = delete;
-};
+using benchsupport::TSurface;
 
 // Paints a picture once; afterwards its stamped draw buffer is recomposed.
 class TPictureControl : public TRdGraphicControl {
@@ -67,7 +49,7 @@ private:
 
 struct TFixture {
     TSurface picture{ControlW, ControlH, 1};
-    TSurface window{WindowW, WindowH, 2};
+    TSurface window{WindowW, WindowH, 2, true};
     TPictureControl control{picture.png};
     TFixture() {
         control.SetBounds(0, 0, ControlW, ControlH);

@@ -12,7 +12,7 @@
 //                                                            build found OpenCV; else the
 //                                                            benchmark says it is absent)
 
-#include "VariedPixels.h"
+#include "BenchSurface.h"
 #include "skin/imaging/DesignGraphic.h"
 #include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngChunkIHDR.h"
@@ -35,23 +35,7 @@ using namespace skin;
 constexpr int W = 1440;
 constexpr int H = 960;
 
-// A premultiplied 32-bit image with a pixman image over the same pixels.
-struct TSurface {
-    TPngImage* png = nullptr;
-    pixman_image_t* image = nullptr;
-
-    TSurface(int w, int h, std::uint32_t seed, bool needDC = false) {
-        png = TPngImage::CreateBlank(COLOR_RGBALPHA, 8, w, h, needDC, false, true);
-        png->AlphaMode = pamPremultiplied;
-        auto* bits = static_cast<std::uint32_t*>(png->Scanline(0));
-        benchsupport::FillVariedPrgb32(bits, w * h, seed);
-        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits, png->BytesPerRow());
-    }
-    ~TSurface() {
-        pixman_image_unref(image);
-        png->Free();
-    }
-};
+using benchsupport::TSurface;
 
 struct TFixture {
     TSurface src{W, H, 1};
