@@ -193,3 +193,30 @@ TEST(SkinFramework, TheWindowRoutesTheMouseToTheDeepestGraphicChild) {
                       static_cast<win::LPARAM>(win::HTCLIENT) | (win::WM_MOUSEMOVE << 16));
     EXPECT_EQ(win::GetCursor(), vcl::Screen->Cursors(vcl::crHandPoint));
 }
+
+TEST(SkinFramework, TheMouseStaysWithANestedGraphicChildThatHoldsTheCapture) {
+    THostedTree tree;
+    std::vector<std::string> log;
+    auto* outer = new TRdProbeGraphic(tree.Root(), "outer", &log);
+    outer->SetParent(tree.Root());
+    outer->SetBounds(0, 0, 80, 80);
+    auto* inner = new TRdProbeGraphic(tree.Root(), "inner", &log);
+    inner->SetBounds(10, 10, 40, 40);
+    inner->SetGraphicParent(outer);
+    auto* other = new TRdProbeGraphic(tree.Root(), "other", &log);
+    other->SetParent(tree.Root());
+    other->SetBounds(100, 0, 80, 80);
+    const win::HWND window = tree.Root()->Handle();
+    frameworktest::PumpMessages();
+    win::SendMessageW(window, win::WM_MOUSEMOVE, 0, vcl::PackPoint(20, 20));
+    inner->SetMouseCapture(true);
+    log.clear();
+    win::SendMessageW(window, win::WM_MOUSEMOVE, 0, vcl::PackPoint(120, 20));
+    EXPECT_EQ(log, (std::vector<std::string>{"inner move 110,10"}));
+    inner->SetMouseCapture(false);
+    log.clear();
+    win::SendMessageW(window, win::WM_MOUSEMOVE, 0, vcl::PackPoint(120, 20));
+    // Released, the mouse leaves the outer control and its nested child.
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"inner leave", "outer leave", "other enter", "other move 20,20"}));
+}
