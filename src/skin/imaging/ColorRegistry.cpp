@@ -155,6 +155,15 @@ vcl::TColor TColorRegistry::ColorOfName(rtl::StringView name, vcl::TColor defaul
     return item && item->NameIndex != RccPlaceholder ? item->Color : defaultColor;
 }
 
+bool TColorRegistry::RegisteredValue(vcl::TColor code, std::uint32_t& value) const {
+    std::lock_guard lock(FLock);
+    const TRccColorItem* item = Find(code);
+    if (!item || item->NameIndex == RccPlaceholder)
+        return false;
+    value = item->BGR;
+    return true;
+}
+
 void TColorRegistry::MergeVclColor() {
     std::lock_guard lock(FLock);
     FCollecting = true;

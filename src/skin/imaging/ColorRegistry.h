@@ -67,6 +67,9 @@ public:
     [[nodiscard]] bool ColorToIdent(std::int32_t color, rtl::String& ident) const;
     void GetColorValues(const vcl::TGetStrProc& proc) const;
     [[nodiscard]] vcl::TColor ColorOfName(rtl::StringView name, vcl::TColor defaultColor) const;
+    // The value registered under code (low byte red); false for a code
+    // nothing or only a placeholder holds.
+    [[nodiscard]] bool RegisteredValue(vcl::TColor code, std::uint32_t& value) const;
 
     // Rebuilds the registry: skin colours and placeholders become
     // placeholders under their old codes (their values come back when the

@@ -137,6 +137,19 @@ void TResource::SetProgramFolder(const String& folder) {
     state.Registered.clear();
 }
 
+void TResource::Reset() {
+    TWebResLibrary::Unload();
+    TResourceState& state = State();
+    std::lock_guard guard(state.Lock);
+    state.FolderTaken = false;
+    state.ProgramFolder.clear();
+    state.FileFallback = true;
+    state.PublicPackage.clear();
+    state.StylePackage.clear();
+    state.StyleName.clear();
+    state.Registered.clear();
+}
+
 void TResource::SetFileFallback(bool enabled) {
     TResourceState& state = State();
     std::lock_guard guard(state.Lock);

@@ -17,7 +17,13 @@ namespace rtl {
 class TStream;
 }
 
+namespace vcl {
+class TPicture;
+}
+
 namespace skin {
+
+class TRdGraphic;
 
 class TResource {
 public:
@@ -57,6 +63,24 @@ public:
     // copy. A missing, refused or oversized resource leaves the stream
     // unchanged.
     static void LoadStream(rtl::TStream* stream, const rtl::String& path);
+    // Loads a picture resource into picture, by the picture format its
+    // extension is registered for (EInvalidGraphic "Unknown picture file
+    // extension (.%s)" when there is none). A missing or unreadable
+    // resource leaves picture unchanged.
+    static void Load(vcl::TPicture* picture, const rtl::String& path);
+    // Without convertBgr the colour code of clName; with it, the registered
+    // value of that code, or clDefault when nothing is registered for it.
+    [[nodiscard]] static std::int32_t GetColor(const rtl::String& clName, std::int32_t clDefault,
+                                               bool convertBgr);
+
+    // The named-graphic cache (NamedGraphics.h): one picture per name,
+    // refreshed in place when the skin changes.
+    [[nodiscard]] static TRdGraphic* ResolveNamedGraphic(const rtl::String& name);
+    static void RefreshNamedGraphics();
+
+    // Forgets the library, the packages, the style and the program folder
+    // (taken again on next use); the file fallback is on again.
+    static void Reset();
 };
 
 } // namespace skin

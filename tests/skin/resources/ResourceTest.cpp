@@ -1,55 +1,19 @@
 #include "skin/resources/Resource.h"
 
+#include "ProgramFolder.h"
 #include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/StringUtils.h"
-#include "platform/win/kernel/Module.h"
-#include "support/TempDir.h"
-#include "support/TestFiles.h"
 
-#include <filesystem>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+using resourcetest::ProgramFolder;
+using resourcetest::W;
 using rtl::String;
 using skin::TResource;
-using testsupport::TTempDir;
-using testsupport::WriteTextFile;
 
 namespace {
-
-String W(const std::string& s) {
-    return rtl::Utf8ToString(s);
-}
-
-// A program folder of its own, with or without the test library; the
-// library's registrations are forgotten with it.
-class ProgramFolder {
-public:
-    explicit ProgramFolder(bool withLibrary) {
-        if (withLibrary)
-            testsupport::CopyFile(SKIN_WEBRES_FIXTURE, FDir.Path() + "/webres64.dll");
-        TResource::SetProgramFolder(W(FDir.Path()));
-    }
-    ~ProgramFolder() { TResource::SetProgramFolder(W(FDir.Path() + "/none")); }
-    [[nodiscard]] std::string operator/(const std::string& leaf) const { return FDir.Path() + "/" + leaf; }
-    void Write(const std::string& leaf, const std::string& text) const {
-        std::filesystem::create_directories(std::filesystem::path(*this / leaf).parent_path());
-        WriteTextFile(*this / leaf, text);
-    }
-    // The packages the library was asked to register, "|"-separated.
-    [[nodiscard]] String Registered() const {
-        win::HMODULE library = win::LoadLibraryW(W(*this / "webres64.dll").c_str());
-        auto registered =
-            reinterpret_cast<const char16_t* (*)()>(win::GetProcAddress(library, "TestRegistered"));
-        String text = registered ? registered() : u"?";
-        win::FreeLibrary(library);
-        return text;
-    }
-
-private:
-    TTempDir FDir;
-};
 
 std::string Load(const String& path) {
     rtl::TMemoryStream stream;
