@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace rtl {
 
@@ -16,10 +17,22 @@ std::uint64_t RealNow() noexcept {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
+std::uint64_t RealNowCoarse() noexcept {
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        return RealNow();
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
 } // namespace
 
 std::uint64_t TClock::Now() noexcept {
     return gVirtual.load(std::memory_order_acquire) ? gVirtualNow.load(std::memory_order_acquire) : RealNow();
+}
+
+std::uint64_t TClock::NowCoarse() noexcept {
+    return gVirtual.load(std::memory_order_acquire) ? gVirtualNow.load(std::memory_order_acquire)
+                                                    : RealNowCoarse();
 }
 
 void TClock::UseVirtual(std::uint64_t start) noexcept {

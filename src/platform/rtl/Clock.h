@@ -13,6 +13,10 @@ class TClock {
 public:
     // Milliseconds, never decreasing while the clock is not switched.
     [[nodiscard]] static std::uint64_t Now() noexcept;
+    // The same clock read cheaply, a few milliseconds behind Now at most
+    // (the kernel's tick): for what runs on every draw and compares only
+    // with itself. The virtual clock reads as Now.
+    [[nodiscard]] static std::uint64_t NowCoarse() noexcept;
 
     // Switches to a virtual clock that reads `start` until advanced.
     static void UseVirtual(std::uint64_t start = 0) noexcept;

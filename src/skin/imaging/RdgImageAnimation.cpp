@@ -11,6 +11,12 @@ namespace skin {
 
 namespace {
 
+// Every draw reads the clock: the cheap reading will do for counting
+// seconds and idle time, and the timer compares only with it.
+std::uint32_t DrawTick() noexcept {
+    return static_cast<std::uint32_t>(rtl::TClock::NowCoarse());
+}
+
 // A timer that has not seen a draw for this long (and three intervals) goes.
 constexpr std::uint32_t MinIdleBeforeFree = 3000;
 
@@ -63,7 +69,7 @@ void TRdgImage::FreeTimer() {
 }
 
 void TRdgImage::CountDraw() {
-    const std::uint32_t now = rtl::TickCount();
+    const std::uint32_t now = DrawTick();
     ++FLastFPS;
     if (now - lastFPSTick >= 1000) {
         FCurFPS = FLastFPS;
@@ -80,18 +86,18 @@ void TRdgImage::PrepareDraw() {
         return;
     }
     if (!FTimer) {
-        FTimer = new TRdTimer(nullptr);
+        FTimer = rtl::New<TRdTimer>(nullptr);
         FTimer->SetEnabled(false);
         FTimer->SetInterval(static_cast<std::uint32_t>(interval));
         FTimer->SetOnTimer(rtl::TNotifyEvent(this, &TRdgImage::PlayTimer));
     }
-    lastPlayTick = rtl::TickCount();
+    lastPlayTick = DrawTick();
     FTimer->SetEnabled(true);
 }
 
 void TRdgImage::PlayTimer(rtl::TObject*) {
     const std::uint32_t interval = FTimer ? FTimer->Interval() : 0;
-    if (rtl::TickCount() - lastPlayTick > std::max(3 * interval, MinIdleBeforeFree)) {
+    if (DrawTick() - lastPlayTick > std::max(3 * interval, MinIdleBeforeFree)) {
         FreeTimer();
         return;
     }

@@ -6,20 +6,20 @@ namespace skin {
 
 namespace {
 
-std::atomic<TRdgNameResolver> Resolver{nullptr};
+std::atomic<TRdgNameResolver> Installed{nullptr};
 
 } // namespace
 
-TRdgNameResolver SetRdgNameResolver(TRdgNameResolver Value) noexcept {
-    return Resolver.exchange(Value);
+TRdgNameResolver SetRdgNameResolver(TRdgNameResolver Resolver) noexcept {
+    return Installed.exchange(Resolver);
 }
 
 TRdgNameResolver RdgNameResolver() noexcept {
-    return Resolver.load();
+    return Installed.load();
 }
 
 TRdGraphic* ResolveRdgName(const rtl::String& Name) {
-    TRdgNameResolver resolver = Resolver.load();
+    TRdgNameResolver resolver = Installed.load();
     return resolver && !Name.empty() ? resolver(Name) : nullptr;
 }
 
