@@ -57,19 +57,19 @@ void ForEachSampledRow(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, cons
         return;
     TSourceCopy copy;
     const TBltSource* src = &srcIn;
-    if (dst.Surface().bits == srcIn.view.bits) {
+    if (dst.Surface().Bits == srcIn.View.Bits) {
         copy = CopyOfArea(srcIn, RECT{sx, sy, sx + sw, sy + sh});
-        if (!copy.bitmap)
+        if (!copy.Bitmap)
             return;
-        src = &copy.source;
+        src = &copy.Source;
     }
     const TDibView& surface = dst.Surface();
     if (w == sw && h == sh) {
         // Unscaled: source rows are read as they are.
-        const TColorTranslator toArgb(src->view, raster::Argb32View(),
-                                      dst.MakeTranslateContext(src->isMonoDdb));
+        const TColorTranslator toArgb(src->View, raster::Argb32View(),
+                                      dst.MakeTranslateContext(src->IsMonoDdb));
         // 32-bit source rows are the values wanted: read them in place.
-        const bool inPlace = src->view.bitsPerPixel == 32 && toArgb.IsIdentity();
+        const bool inPlace = src->View.BitsPerPixel == 32 && toArgb.IsIdentity();
         for (const RECT& r : visible.Rects()) {
             const LONG n = r.right - r.left;
             const LONG sourceX = sx + (r.left - x);
@@ -77,10 +77,10 @@ void ForEachSampledRow(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, cons
             for (LONG row = r.top; row < r.bottom; ++row) {
                 const LONG sourceY = sy + (row - y);
                 if (inPlace) {
-                    fn(surface, r.left, row, n, src->view.Row32(sourceY) + sourceX);
+                    fn(surface, r.left, row, n, src->View.Row32(sourceY) + sourceX);
                     continue;
                 }
-                src->view.ops->ReadRow(src->view, sourceX, sourceY, n, buffer);
+                src->View.Ops->ReadRow(src->View, sourceX, sourceY, n, buffer);
                 toArgb.Translate(buffer, buffer, n);
                 fn(surface, r.left, row, n, buffer);
             }
@@ -88,7 +88,7 @@ void ForEachSampledRow(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, cons
         return;
     }
     const RECT box = visible.Box();
-    TSourceSampler sampler(src->view, dst.MakeTranslateContext(src->isMonoDdb),
+    TSourceSampler sampler(src->View, dst.MakeTranslateContext(src->IsMonoDdb),
                            RECT{sx, sy, sx + sw, sy + sh}, w, h, false, false, stretchMode,
                            RECT{box.left - x, box.top - y, box.right - x, box.bottom - y});
     const RECT v = sampler.ValidArea();
@@ -104,21 +104,21 @@ void ForEachSampledRow(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, cons
 
 void AlphaBlendCore(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const TBltSource& source, LONG sx,
                     LONG sy, LONG sw, LONG sh, const BLENDFUNCTION& blend) {
-    const int mode = dst.State().stretchMode == HALFTONE ? HALFTONE : COLORONCOLOR;
+    const int mode = dst.State().StretchMode == HALFTONE ? HALFTONE : COLORONCOLOR;
     const TColorTranslator toArgb(dst.Surface(), raster::Argb32View(), dst.MakeTranslateContext(false));
     const TColorTranslator fromArgb(raster::Argb32View(), dst.Surface(), dst.MakeTranslateContext(false));
     ForEachSampledRow(dst, x, y, w, h, source, sx, sy, sw, sh, mode,
                       [&](const TDibView& surface, LONG px, LONG py, LONG n, const DWORD* row) {
-                          if (surface.bitsPerPixel == 32) {
+                          if (surface.BitsPerPixel == 32) {
                               BlendRow(surface.Row32(py) + px, row, n, blend);
                               return;
                           }
                           DWORD* target = DestRow(n);
-                          surface.ops->ReadRow(surface, px, py, n, target);
+                          surface.Ops->ReadRow(surface, px, py, n, target);
                           toArgb.Translate(target, target, n);
                           BlendRow(target, row, n, blend);
                           fromArgb.Translate(target, target, n);
-                          surface.ops->WriteRow(surface, px, py, n, target);
+                          surface.Ops->WriteRow(surface, px, py, n, target);
                       });
 }
 
@@ -145,7 +145,7 @@ std::optional<TSourceArea> CheckedSourceArea(const TBltLock& lock, int xSrc, int
                      lock.Source()->LogicalToSurface(
                          MakeRect(xSrc, ySrc, LONGLONG{xSrc} + srcWidth, LONGLONG{ySrc} + srcHeight))};
     const RECT& s = area.rect;
-    const RECT& b = area.source.bounds;
+    const RECT& b = area.source.Bounds;
     if (s.left < b.left || s.top < b.top || s.right > b.right || s.bottom > b.bottom)
         return std::nullopt;
     return area;
@@ -162,7 +162,7 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
         return 0;
     TDeviceContext& dst = lock.Dest();
     const auto area = CheckedSourceArea(lock, xSrc, ySrc, srcWidth, srcHeight, width, height);
-    if (!area || ((blend.AlphaFormat & AC_SRC_ALPHA) && area->source.view.bitsPerPixel != 32))
+    if (!area || ((blend.AlphaFormat & AC_SRC_ALPHA) && area->source.View.BitsPerPixel != 32))
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
     const TBltSource& source = area->source;
     const RECT& s = area->rect;
@@ -205,7 +205,7 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
                               while (end < n && (row[end] & 0xFFFFFF) != key)
                                   ++end;
                               fromArgb.Translate(row + i, out + i, end - i);
-                              surface.ops->WriteRow(surface, px + i, py, end - i, out + i);
+                              surface.Ops->WriteRow(surface, px + i, py, end - i, out + i);
                               i = end;
                           }
                       });
@@ -227,7 +227,7 @@ DWORD Interpolate(const TRIVERTEX& a, const TRIVERTEX& b, LONGLONG pos, LONGLONG
 void PutRow(TDeviceContext& dc, const TColorTranslator& fromArgb, LONG x, LONG y, LONG n, DWORD* row) {
     const TDibView& surface = dc.Surface();
     fromArgb.Translate(row, row, n);
-    surface.ops->WriteRow(surface, x, y, n, row);
+    surface.Ops->WriteRow(surface, x, y, n, row);
 }
 
 void FillGradientRect(TDeviceContext& dc, const TColorTranslator& fromArgb, TRIVERTEX a, TRIVERTEX b,

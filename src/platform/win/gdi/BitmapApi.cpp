@@ -69,8 +69,8 @@ HBITMAP CreateCompatibleBitmap(HDC dcHandle, int width, int height) {
             TGdiBitmap::Create(TBitmapKind::bkDeviceDependent, width, height, 1, true, nullptr, 0, error);
     } else if (current && current->IsDibSection()) {
         const TDibView& v = current->View();
-        bitmap = TGdiBitmap::Create(TBitmapKind::bkDibSection, width, height, v.bitsPerPixel,
-                                    current->TopDown(), v.colors, v.colorCount, error, v.rgb16);
+        bitmap = TGdiBitmap::Create(TBitmapKind::bkDibSection, width, height, v.BitsPerPixel,
+                                    current->TopDown(), v.Colors, v.ColorCount, error, v.Rgb16);
     } else {
         bitmap =
             TGdiBitmap::Create(TBitmapKind::bkDeviceDependent, width, height, 32, true, nullptr, 0, error);
@@ -96,9 +96,9 @@ HBITMAP CreateDIBSection(HDC dcHandle, const BITMAPINFO* info, UINT usage, void*
     if (!format || section)
         return Fail(ERROR_INVALID_PARAMETER, HBITMAP{});
     DWORD error;
-    auto bitmap = TGdiBitmap::Create(TBitmapKind::bkDibSection, format->width, format->height,
-                                     format->bitsPerPixel, format->topDown, format->colors.data(),
-                                     static_cast<int>(format->colors.size()), error, format->rgb16);
+    auto bitmap = TGdiBitmap::Create(TBitmapKind::bkDibSection, format->Width, format->Height,
+                                     format->BitsPerPixel, format->TopDown, format->Colors.data(),
+                                     static_cast<int>(format->Colors.size()), error, format->Rgb16);
     if (!bitmap)
         return Fail(error, HBITMAP{});
     void* start = bitmap->BufferStart();
@@ -120,24 +120,24 @@ int SetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, const 
     if (dc) {
         std::lock_guard lock(dc->Mutex());
         format = ReadDibFormat(info, usage, dc.get());
-        context.textColor = dc->State().textColor;
-        context.bkColor = dc->State().bkColor;
+        context.TextColor = dc->State().TextColor;
+        context.BkColor = dc->State().BkColor;
     } else {
         format = ReadDibFormat(info, usage, nullptr);
     }
-    if (!format || !bits || start >= static_cast<UINT>(format->height) || lines == 0)
+    if (!format || !bits || start >= static_cast<UINT>(format->Height) || lines == 0)
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    const LONG rows = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(format->height) - start));
+    const LONG rows = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(format->Height) - start));
     const TDibView& dst = bitmap->View();
     const TDibView src = ViewOverBits(*format, bits, rows);
-    context.destIsMonoDdb = bitmap->IsMonoDdb();
-    const LONG width = std::min(dst.width, src.width);
+    context.DestIsMonoDdb = bitmap->IsMonoDdb();
+    const LONG width = std::min(dst.Width, src.Width);
     // Scan line `start` counts from the bottom of a bottom-up DIB.
     for (LONG r = 0; r < rows; ++r) {
         const LONG scan = static_cast<LONG>(start) + r;
-        const LONG bitmapY = format->topDown ? scan : format->height - 1 - scan;
-        const LONG viewY = format->topDown ? r : rows - 1 - r;
-        if (bitmapY >= 0 && bitmapY < dst.height)
+        const LONG bitmapY = format->TopDown ? scan : format->Height - 1 - scan;
+        const LONG viewY = format->TopDown ? r : rows - 1 - r;
+        if (bitmapY >= 0 && bitmapY < dst.Height)
             CopyRows(dst, bitmapY, src, viewY, 1, width, context);
     }
     return rows;
@@ -152,22 +152,22 @@ int GetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, LPVOID
     BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biBitCount == 0) {
         // Describe the bitmap.
-        h.biWidth = src.width;
-        h.biHeight = bitmap->IsDibSection() && bitmap->TopDown() ? -src.height : src.height;
+        h.biWidth = src.Width;
+        h.biHeight = bitmap->IsDibSection() && bitmap->TopDown() ? -src.Height : src.Height;
         h.biPlanes = 1;
-        h.biBitCount = static_cast<WORD>(src.bitsPerPixel);
+        h.biBitCount = static_cast<WORD>(src.BitsPerPixel);
         h.biCompression = bitmap->Is565() ? BI_BITFIELDS : BI_RGB;
-        h.biSizeImage = static_cast<DWORD>(DibStride(src.width, src.bitsPerPixel) * src.height);
+        h.biSizeImage = static_cast<DWORD>(DibStride(src.Width, src.BitsPerPixel) * src.Height);
         h.biClrUsed = 0;
         h.biClrImportant = 0;
-        return src.height;
+        return src.Height;
     }
     std::shared_ptr<TDeviceContext> dc =
         dcHandle ? Lookup<TDeviceContext>(dcHandle, TGdiKind::gkDC) : nullptr;
     // Fill in the colour table the caller will get, then read the format back.
     if (h.biBitCount <= 8 && usage == DIB_RGB_COLORS && PixelFormatFor(h.biBitCount)) {
-        auto table = h.biBitCount == src.bitsPerPixel && src.colors
-                         ? std::vector<RGBQUAD>(src.colors, src.colors + src.colorCount)
+        auto table = h.biBitCount == src.BitsPerPixel && src.Colors
+                         ? std::vector<RGBQUAD>(src.Colors, src.Colors + src.ColorCount)
                          : DefaultColorTable(h.biBitCount);
         std::memcpy(info->bmiColors, table.data(), table.size() * sizeof(RGBQUAD));
         h.biClrUsed = 0;
@@ -176,30 +176,30 @@ int GetDIBits(HDC dcHandle, HBITMAP bitmapHandle, UINT start, UINT lines, LPVOID
         !LayoutOfMasks(BitfieldMasks(info), h.biBitCount)) {
         // Masks we cannot write are replaced by the bitmap's own layout, or
         // by 5-6-5, the usual 16-bit display format.
-        WriteBitfieldMasks(info, h.biBitCount, src.bitsPerPixel == 16 ? src.rgb16 : TRgb16Layout::rl565);
+        WriteBitfieldMasks(info, h.biBitCount, src.BitsPerPixel == 16 ? src.Rgb16 : TRgb16Layout::rl565);
     }
     std::optional<TDibFormat> format = ReadDibFormat(info, usage, nullptr);
     if (!format)
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    h.biSizeImage = static_cast<DWORD>(format->imageBytes);
+    h.biSizeImage = static_cast<DWORD>(format->ImageBytes);
     if (!bits)
-        return src.height;
-    if (start >= static_cast<UINT>(src.height) || lines == 0)
+        return src.Height;
+    if (start >= static_cast<UINT>(src.Height) || lines == 0)
         return 0;
-    const LONG rows = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(src.height) - start));
+    const LONG rows = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(src.Height) - start));
     const TDibView dst = ViewOverBits(*format, bits, rows);
     TTranslateContext context;
     if (dc) {
         std::lock_guard lock(dc->Mutex());
-        context.textColor = dc->State().textColor;
-        context.bkColor = dc->State().bkColor;
+        context.TextColor = dc->State().TextColor;
+        context.BkColor = dc->State().BkColor;
     }
-    context.sourceIsMonoDdb = false; // the bitmap's own colours: black and white
-    const LONG width = std::min(dst.width, src.width);
+    context.SourceIsMonoDdb = false; // the bitmap's own colours: black and white
+    const LONG width = std::min(dst.Width, src.Width);
     for (LONG r = 0; r < rows; ++r) {
         const LONG scan = static_cast<LONG>(start) + r;
-        const LONG bitmapY = format->topDown ? scan : src.height - 1 - scan;
-        const LONG viewY = format->topDown ? r : rows - 1 - r;
+        const LONG bitmapY = format->TopDown ? scan : src.Height - 1 - scan;
+        const LONG viewY = format->TopDown ? r : rows - 1 - r;
         CopyRows(dst, viewY, src, bitmapY, 1, width, context);
     }
     return rows;
@@ -253,24 +253,24 @@ using namespace gdi_p;
 HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage) {
     const auto* info = static_cast<const BITMAPINFO*>(packedDib);
     const auto format = ReadDibFormat(info, usage == DIB_PAL_COLORS ? DIB_RGB_COLORS : usage, nullptr);
-    if (!format || LONGLONG{format->width} * format->height > MAX_PATTERN_PIXELS)
+    if (!format || LONGLONG{format->Width} * format->Height > MAX_PATTERN_PIXELS)
         return Fail(ERROR_INVALID_PARAMETER, HBRUSH{});
     // The bits follow the header, the colour masks (inside the larger
     // headers) and the colour table.
     size_t offset = info->bmiHeader.biSize;
     if (info->bmiHeader.biCompression == BI_BITFIELDS && offset == sizeof(BITMAPINFOHEADER))
         offset += 3 * sizeof(DWORD);
-    offset += format->colors.size() * (usage == DIB_PAL_COLORS ? sizeof(WORD) : sizeof(RGBQUAD));
+    offset += format->Colors.size() * (usage == DIB_PAL_COLORS ? sizeof(WORD) : sizeof(RGBQUAD));
     const void* bits = static_cast<const std::uint8_t*>(packedDib) + offset;
     DWORD error;
-    auto bitmap = TGdiBitmap::Create(TBitmapKind::bkDibSection, format->width, format->height,
-                                     format->bitsPerPixel, true, format->colors.data(),
-                                     static_cast<int>(format->colors.size()), error, format->rgb16);
+    auto bitmap = TGdiBitmap::Create(TBitmapKind::bkDibSection, format->Width, format->Height,
+                                     format->BitsPerPixel, true, format->Colors.data(),
+                                     static_cast<int>(format->Colors.size()), error, format->Rgb16);
     if (!bitmap)
         return Fail(error, HBRUSH{});
-    const TDibView src = ViewOverBits(*format, bits, format->height);
+    const TDibView src = ViewOverBits(*format, bits, format->Height);
     const TDibView& dst = bitmap->View();
-    dst.ops->CopyRect(dst, dst.Bounds(), src, POINT{0, 0});
+    dst.Ops->CopyRect(dst, dst.Bounds(), src, POINT{0, 0});
     return Register<HBRUSH>(TGdiBrush::Pattern(std::move(bitmap), true));
 }
 

@@ -13,16 +13,16 @@ namespace win::gdi_p {
 
 TBltSource SourceOf(TDeviceContext& dc) {
     TBltSource src;
-    src.view = dc.Surface();
-    src.isMonoDdb = dc.SurfaceIsMonoDdb();
-    src.bounds = src.view.Bounds();
+    src.View = dc.Surface();
+    src.IsMonoDdb = dc.SurfaceIsMonoDdb();
+    src.Bounds = src.View.Bounds();
     return src;
 }
 
 namespace {
 
 bool SharesPixels(const TDibView& a, const TDibView& b) {
-    return a.bits == b.bits;
+    return a.Bits == b.Bits;
 }
 
 } // namespace
@@ -30,17 +30,17 @@ bool SharesPixels(const TDibView& a, const TDibView& b) {
 TSourceCopy CopyOfArea(const TBltSource& src, const RECT& area) {
     TSourceCopy copy;
     DWORD error;
-    const RECT a = RectIntersection(area, src.bounds);
+    const RECT a = RectIntersection(area, src.Bounds);
     if (RectIsEmpty(a))
         return copy;
-    copy.bitmap =
-        TGdiBitmap::Create(TBitmapKind::bkDibSection, src.view.width, src.view.height, src.view.bitsPerPixel,
-                           true, src.view.colors, src.view.colorCount, error, src.view.rgb16);
-    if (!copy.bitmap)
+    copy.Bitmap =
+        TGdiBitmap::Create(TBitmapKind::bkDibSection, src.View.Width, src.View.Height, src.View.BitsPerPixel,
+                           true, src.View.Colors, src.View.ColorCount, error, src.View.Rgb16);
+    if (!copy.Bitmap)
         return copy;
-    copy.source = src;
-    copy.source.view = copy.bitmap->View();
-    copy.source.view.ops->CopyRect(copy.source.view, a, src.view, POINT{a.left, a.top});
+    copy.Source = src;
+    copy.Source.View = copy.Bitmap->View();
+    copy.Source.View.Ops->CopyRect(copy.Source.View, a, src.View, POINT{a.left, a.top});
     return copy;
 }
 
@@ -48,7 +48,7 @@ void BltCore(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const TBltSour
              BYTE rop3) {
     RECT target{x, y, x + w, y + h};
     // Source pixels that do not exist leave their destination alone.
-    const RECT srcArea = RectIntersection(RECT{sx, sy, sx + w, sy + h}, srcIn.bounds);
+    const RECT srcArea = RectIntersection(RECT{sx, sy, sx + w, sy + h}, srcIn.Bounds);
     if (RectIsEmpty(srcArea))
         return;
     target = RECT{x + (srcArea.left - sx), y + (srcArea.top - sy), x + (srcArea.right - sx),
@@ -58,18 +58,18 @@ void BltCore(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const TBltSour
         return;
     TSourceCopy copy;
     const TBltSource* src = &srcIn;
-    if (SharesPixels(dst.Surface(), srcIn.view) && rects.size() > 1) {
+    if (SharesPixels(dst.Surface(), srcIn.View) && rects.size() > 1) {
         copy = CopyOfArea(srcIn, srcArea);
-        if (!copy.bitmap)
+        if (!copy.Bitmap)
             return;
-        src = &copy.source;
+        src = &copy.Source;
     }
-    const TColorTranslator translator(src->view, dst.Surface(), dst.MakeTranslateContext(src->isMonoDdb));
+    const TColorTranslator translator(src->View, dst.Surface(), dst.MakeTranslateContext(src->IsMonoDdb));
     TBrushPattern pattern;
     if (Rop3UsesPattern(rop3))
         pattern = dst.RealizeCurrentBrush();
     for (const RECT& r : rects) {
-        raster::BltRect(dst.Surface(), r, src->view, POINT{sx + (r.left - x), sy + (r.top - y)}, translator,
+        raster::BltRect(dst.Surface(), r, src->View, POINT{sx + (r.left - x), sy + (r.top - y)}, translator,
                         &pattern, rop3);
     }
 }
@@ -107,15 +107,15 @@ void StretchCore(TDeviceContext& dst, LONG x, LONG y, LONG w, LONG h, const TBlt
         return;
     TSourceCopy copy;
     const TBltSource* src = &srcIn;
-    if (SharesPixels(dst.Surface(), srcIn.view)) {
+    if (SharesPixels(dst.Surface(), srcIn.View)) {
         copy = CopyOfArea(srcIn, RECT{sx, sy, sx + sw, sy + sh});
-        if (!copy.bitmap)
+        if (!copy.Bitmap)
             return;
-        src = &copy.source;
+        src = &copy.Source;
     }
     const RECT box = visible.Box();
     const RECT needed{box.left - x, box.top - y, box.right - x, box.bottom - y};
-    TSourceSampler sampler(src->view, dst.MakeTranslateContext(src->isMonoDdb),
+    TSourceSampler sampler(src->View, dst.MakeTranslateContext(src->IsMonoDdb),
                            RECT{sx, sy, sx + sw, sy + sh}, w, h, mirrorX, mirrorY, stretchMode, needed);
     const RECT valid = sampler.ValidArea();
     const RECT validAbs{valid.left + x, valid.top + y, valid.right + x, valid.bottom + y};
@@ -201,7 +201,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
                 MakeRect(xSrc, ySrc, LONGLONG{xSrc} + srcWidth, LONGLONG{ySrc} + srcHeight));
             StretchCore(lock.Dest(), d.left, d.top, d.right - d.left, d.bottom - d.top,
                         SourceOf(*lock.Source()), s.left, s.top, s.right - s.left, s.bottom - s.top, rop3,
-                        lock.Dest().State().stretchMode);
+                        lock.Dest().State().StretchMode);
             return BOOL{1};
         });
 }
@@ -224,15 +224,15 @@ int StretchDIBits(HDC dcHandle, int xDest, int yDest, int destWidth, int destHei
     if (!format || !bits || srcWidth == 0 || srcHeight == 0)
         return Fail(ERROR_INVALID_PARAMETER, 0);
     TBltSource src;
-    src.view = ViewOverBits(*format, bits, format->height);
-    src.bounds = src.view.Bounds();
+    src.View = ViewOverBits(*format, bits, format->Height);
+    src.Bounds = src.View.Bounds();
     // The source origin of a bottom-up DIB is its lower-left corner.
-    const LONGLONG top = format->topDown ? LONGLONG{ySrc} : LONGLONG{format->height} - ySrc - srcHeight;
+    const LONGLONG top = format->TopDown ? LONGLONG{ySrc} : LONGLONG{format->Height} - ySrc - srcHeight;
     const RECT d = dc->LogicalToSurface(
         MakeRect(xDest, yDest, LONGLONG{xDest} + destWidth, LONGLONG{yDest} + destHeight));
     const RECT s = MakeRect(xSrc, top, LONGLONG{xSrc} + srcWidth, top + srcHeight);
     StretchCore(*dc, d.left, d.top, d.right - d.left, d.bottom - d.top, src, s.left, s.top, s.right - s.left,
-                s.bottom - s.top, rop3, dc->State().stretchMode);
+                s.bottom - s.top, rop3, dc->State().StretchMode);
     return srcHeight < 0 ? -srcHeight : srcHeight;
 }
 
@@ -242,17 +242,17 @@ int SetDIBitsToDevice(HDC dcHandle, int xDest, int yDest, DWORD width, DWORD hei
     if (!dc)
         return 0;
     const auto format = ReadDibFormat(info, usage, &*dc);
-    if (!format || !bits || lines == 0 || startScan >= static_cast<UINT>(format->height) ||
+    if (!format || !bits || lines == 0 || startScan >= static_cast<UINT>(format->Height) ||
         width > static_cast<DWORD>(GDI_COORD_MAX) || height > static_cast<DWORD>(GDI_COORD_MAX))
         return Fail(ERROR_INVALID_PARAMETER, 0);
-    const LONG rows = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(format->height) - startScan));
+    const LONG rows = static_cast<LONG>(std::min<UINT>(lines, static_cast<UINT>(format->Height) - startScan));
     TBltSource src;
-    src.view = ViewOverBits(*format, bits, rows);
-    src.bounds = src.view.Bounds();
+    src.View = ViewOverBits(*format, bits, rows);
+    src.Bounds = src.View.Bounds();
     // Rows of the whole DIB, top-down, that the given scan lines hold.
     const LONGLONG firstRow =
-        format->topDown ? LONGLONG{startScan} : LONGLONG{format->height} - startScan - rows;
-    const LONGLONG top = format->topDown ? LONGLONG{ySrc} : LONGLONG{format->height} - ySrc - height;
+        format->TopDown ? LONGLONG{startScan} : LONGLONG{format->Height} - startScan - rows;
+    const LONGLONG top = format->TopDown ? LONGLONG{ySrc} : LONGLONG{format->Height} - ySrc - height;
     const RECT d =
         dc->LogicalToSurface(MakeRect(xDest, yDest, LONGLONG{xDest} + width, LONGLONG{yDest} + height));
     BltCore(*dc, d.left, d.top, d.right - d.left, d.bottom - d.top, src, xSrc, ClampCoord(top - firstRow),

@@ -10,10 +10,10 @@
 namespace win::gdi_p {
 
 struct TBltSource {
-    TDibView view;
-    bool isMonoDdb = false;
+    TDibView View;
+    bool IsMonoDdb = false;
     // Source pixels outside this rectangle do not exist (the bitmap bounds).
-    RECT bounds{0, 0, 0, 0};
+    RECT Bounds{0, 0, 0, 0};
 };
 
 TBltSource SourceOf(TDeviceContext& dc);
@@ -22,8 +22,8 @@ TBltSource SourceOf(TDeviceContext& dc);
 // destination share pixels and could overwrite what they still read. The
 // copy is empty (no bitmap) when memory is short or the area is empty.
 struct TSourceCopy {
-    std::shared_ptr<TGdiBitmap> bitmap;
-    TBltSource source;
+    std::shared_ptr<TGdiBitmap> Bitmap;
+    TBltSource Source;
 };
 [[nodiscard]] TSourceCopy CopyOfArea(const TBltSource& src, const RECT& area);
 

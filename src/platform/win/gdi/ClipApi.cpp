@@ -76,8 +76,8 @@ int OffsetClipRgn(HDC dcHandle, int dx, int dy) {
     TDcLock dc(dcHandle);
     if (!dc)
         return ERROR;
-    if (dc->State().clip) {
-        TRegion moved = *dc->State().clip;
+    if (dc->State().Clip) {
+        TRegion moved = *dc->State().Clip;
         if (!moved.Offset(dx, dy))
             return Fail(ERROR_INVALID_PARAMETER, ERROR);
         dc->SetClip(std::move(moved));
@@ -99,9 +99,9 @@ int GetClipRgn(HDC dcHandle, HRGN regionHandle) {
     TDcLock dc(dcHandle);
     if (!dc || !region)
         return -1;
-    if (!dc->State().clip)
+    if (!dc->State().Clip)
         return 0;
-    region->Set(*dc->State().clip);
+    region->Set(*dc->State().Clip);
     return 1;
 }
 

@@ -107,67 +107,67 @@ void NarrowRow(const DWORD* in, DWORD* out, LONG count) {
 
 DWORD ColorToPixel(const TDibView& dib, COLORREF color) {
     color &= 0x00FFFFFF;
-    switch (dib.bitsPerPixel) {
+    switch (dib.BitsPerPixel) {
     case 32:
     case 24:
         return SwapRedBlue(color);
     case 16:
-        return Rgb16FromXrgb(dib.rgb16, SwapRedBlue(color));
+        return Rgb16FromXrgb(dib.Rgb16, SwapRedBlue(color));
     default:
-        if (!dib.colors || dib.colorCount == 0)
+        if (!dib.Colors || dib.ColorCount == 0)
             return ColorDistance(color, 0) > ColorDistance(color, 0xFFFFFF) ? 1 : 0;
-        return NearestColorIndex(dib.colors, dib.colorCount, color);
+        return NearestColorIndex(dib.Colors, dib.ColorCount, color);
     }
 }
 
 COLORREF PixelToColor(const TDibView& dib, DWORD pixel) {
-    switch (dib.bitsPerPixel) {
+    switch (dib.BitsPerPixel) {
     case 32:
     case 24:
         return SwapRedBlue(pixel & 0xFFFFFF);
     case 16:
-        return SwapRedBlue(XrgbFromRgb16(dib.rgb16, pixel));
+        return SwapRedBlue(XrgbFromRgb16(dib.Rgb16, pixel));
     default:
-        if (dib.colors && pixel < static_cast<DWORD>(dib.colorCount))
-            return ColorFromQuad(dib.colors[pixel]);
+        if (dib.Colors && pixel < static_cast<DWORD>(dib.ColorCount))
+            return ColorFromQuad(dib.Colors[pixel]);
         return pixel ? 0xFFFFFF : 0;
     }
 }
 
 TColorTranslator::TColorTranslator(const TDibView& src, const TDibView& dst, const TTranslateContext& context)
     : FSrc(src), FDst(dst), FContext(context) {
-    const bool srcIndexed = src.bitsPerPixel <= 8;
-    const bool dstIndexed = dst.bitsPerPixel <= 8;
+    const bool srcIndexed = src.BitsPerPixel <= 8;
+    const bool dstIndexed = dst.BitsPerPixel <= 8;
     if (srcIndexed) {
         const bool sameTable =
-            src.bitsPerPixel == dst.bitsPerPixel && src.colorCount == dst.colorCount &&
-            context.sourceIsMonoDdb == context.destIsMonoDdb &&
-            (src.colors == dst.colors || (src.colors && dst.colors &&
-                                          std::equal(src.colors, src.colors + src.colorCount, dst.colors,
+            src.BitsPerPixel == dst.BitsPerPixel && src.ColorCount == dst.ColorCount &&
+            context.SourceIsMonoDdb == context.DestIsMonoDdb &&
+            (src.Colors == dst.Colors || (src.Colors && dst.Colors &&
+                                          std::equal(src.Colors, src.Colors + src.ColorCount, dst.Colors,
                                                      [](const RGBQUAD& a, const RGBQUAD& b) {
                                                          return ColorFromQuad(a) == ColorFromQuad(b);
                                                      })));
-        if (sameTable || (context.sourceIsMonoDdb && context.destIsMonoDdb)) {
+        if (sameTable || (context.SourceIsMonoDdb && context.DestIsMonoDdb)) {
             FMode = TMode::cmIdentity;
             return;
         }
         FMode = TMode::cmTable;
-        const DWORD entries = DWORD{1} << src.bitsPerPixel;
+        const DWORD entries = DWORD{1} << src.BitsPerPixel;
         FTable.resize(entries);
         for (DWORD i = 0; i < entries; ++i) {
             COLORREF c;
-            if (context.sourceIsMonoDdb)
-                c = i ? context.bkColor : context.textColor;
+            if (context.SourceIsMonoDdb)
+                c = i ? context.BkColor : context.TextColor;
             else
                 c = PixelToColor(src, i);
-            FTable[i] = context.destIsMonoDdb ? ((c & 0xFFFFFF) == (context.bkColor & 0xFFFFFF) ? 1 : 0)
+            FTable[i] = context.DestIsMonoDdb ? ((c & 0xFFFFFF) == (context.BkColor & 0xFFFFFF) ? 1 : 0)
                                               : ColorToPixel(dst, c);
         }
         return;
     }
-    const bool sameLayout = src.bitsPerPixel != 16 || src.rgb16 == dst.rgb16;
-    if ((src.bitsPerPixel == dst.bitsPerPixel && sameLayout) ||
-        (src.bitsPerPixel == 24 && dst.bitsPerPixel == 32)) {
+    const bool sameLayout = src.BitsPerPixel != 16 || src.Rgb16 == dst.Rgb16;
+    if ((src.BitsPerPixel == dst.BitsPerPixel && sameLayout) ||
+        (src.BitsPerPixel == 24 && dst.BitsPerPixel == 32)) {
         // 24-bit values have a zero top byte: on 32 bits that is alpha 0.
         FMode = TMode::cmIdentity;
         return;
@@ -182,14 +182,14 @@ DWORD TColorTranslator::TranslateOne(DWORD value) const {
     case TMode::cmTable:
         return value < FTable.size() ? FTable[value] : 0;
     case TMode::cmDirect:
-        if (FDst.bitsPerPixel == 24 && FSrc.bitsPerPixel == 32)
+        if (FDst.BitsPerPixel == 24 && FSrc.BitsPerPixel == 32)
             return value & 0xFFFFFF;
         return ColorToPixel(FDst, PixelToColor(FSrc, value));
     case TMode::cmToIndexed:
         if (value != FLastIn) {
             const COLORREF c = PixelToColor(FSrc, value);
             FLastOut =
-                FContext.destIsMonoDdb ? (c == (FContext.bkColor & 0xFFFFFF) ? 1 : 0) : ColorToPixel(FDst, c);
+                FContext.DestIsMonoDdb ? (c == (FContext.BkColor & 0xFFFFFF) ? 1 : 0) : ColorToPixel(FDst, c);
             FLastIn = value;
         }
         return FLastOut;
@@ -204,10 +204,10 @@ void TColorTranslator::Translate(const DWORD* in, DWORD* out, LONG count) const 
         return;
     }
     // Between 16 bits and 24 or 32 bits every channel converts on its own.
-    const bool srcWide = FSrc.bitsPerPixel >= 24;
-    const bool dstWide = FDst.bitsPerPixel >= 24;
+    const bool srcWide = FSrc.BitsPerPixel >= 24;
+    const bool dstWide = FDst.BitsPerPixel >= 24;
     if (FMode == TMode::cmDirect && srcWide != dstWide) {
-        const bool is565 = (srcWide ? FDst.rgb16 : FSrc.rgb16) == TRgb16Layout::rl565;
+        const bool is565 = (srcWide ? FDst.Rgb16 : FSrc.Rgb16) == TRgb16Layout::rl565;
         if (dstWide)
             (is565 ? WidenRow<TRgb16Layout::rl565> : WidenRow<TRgb16Layout::rl555>)(in, out, count);
         else

@@ -20,10 +20,10 @@ DWORD ColorToPixel(const TDibView& dib, COLORREF color);
 COLORREF PixelToColor(const TDibView& dib, DWORD pixel);
 
 struct TTranslateContext {
-    COLORREF textColor = 0;
-    COLORREF bkColor = 0xFFFFFF;
-    bool sourceIsMonoDdb = false;
-    bool destIsMonoDdb = false;
+    COLORREF TextColor = 0;
+    COLORREF BkColor = 0xFFFFFF;
+    bool SourceIsMonoDdb = false;
+    bool DestIsMonoDdb = false;
 };
 
 class TColorTranslator {

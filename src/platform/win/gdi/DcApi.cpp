@@ -145,31 +145,31 @@ BOOL SetOrigin(HDC dcHandle, POINT TDcState::*field, LONGLONG x, LONGLONG y, LPP
 } // namespace
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-    return SetOrigin(dc, &TDcState::viewportOrg, x, y, previous, false);
+    return SetOrigin(dc, &TDcState::ViewportOrg, x, y, previous, false);
 }
 BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
-    return SetOrigin(dc, &TDcState::viewportOrg, dx, dy, previous, true);
+    return SetOrigin(dc, &TDcState::ViewportOrg, dx, dy, previous, true);
 }
 BOOL GetViewportOrgEx(HDC dc, LPPOINT point) {
     return WithDc(
-        dc, [&](TDeviceContext& d) { Report(point, d.State().viewportOrg); });
+        dc, [&](TDeviceContext& d) { Report(point, d.State().ViewportOrg); });
 }
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-    return SetOrigin(dc, &TDcState::windowOrg, x, y, previous, false);
+    return SetOrigin(dc, &TDcState::WindowOrg, x, y, previous, false);
 }
 BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
-    return SetOrigin(dc, &TDcState::windowOrg, dx, dy, previous, true);
+    return SetOrigin(dc, &TDcState::WindowOrg, dx, dy, previous, true);
 }
 BOOL GetWindowOrgEx(HDC dc, LPPOINT point) {
     return WithDc(
-        dc, [&](TDeviceContext& d) { Report(point, d.State().windowOrg); });
+        dc, [&](TDeviceContext& d) { Report(point, d.State().WindowOrg); });
 }
 BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-    return SetOrigin(dc, &TDcState::brushOrg, x, y, previous, false);
+    return SetOrigin(dc, &TDcState::BrushOrg, x, y, previous, false);
 }
 BOOL GetBrushOrgEx(HDC dc, LPPOINT point) {
     return WithDc(
-        dc, [&](TDeviceContext& d) { Report(point, d.State().brushOrg); });
+        dc, [&](TDeviceContext& d) { Report(point, d.State().BrushOrg); });
 }
 
 BOOL LPtoDP(HDC dcHandle, LPPOINT points, int count) {
@@ -187,88 +187,88 @@ BOOL DPtoLP(HDC dcHandle, LPPOINT points, int count) {
     return WithDc(dcHandle, [&](TDeviceContext& dc) {
         const TDcState& s = dc.State();
         for (int i = 0; i < count; ++i)
-            points[i] = POINT{ClampCoord(LONGLONG{points[i].x} - s.viewportOrg.x + s.windowOrg.x),
-                              ClampCoord(LONGLONG{points[i].y} - s.viewportOrg.y + s.windowOrg.y)};
+            points[i] = POINT{ClampCoord(LONGLONG{points[i].x} - s.ViewportOrg.x + s.WindowOrg.x),
+                              ClampCoord(LONGLONG{points[i].y} - s.ViewportOrg.y + s.WindowOrg.y)};
     });
 }
 
 int SetROP2(HDC dc, int rop2) {
-    return SetMode(dc, &TDcState::rop2, rop2, R2_BLACK, R2_WHITE);
+    return SetMode(dc, &TDcState::Rop2, rop2, R2_BLACK, R2_WHITE);
 }
 int GetROP2(HDC dc) {
-    return GetField(dc, &TDcState::rop2, 0);
+    return GetField(dc, &TDcState::Rop2, 0);
 }
 int SetBkMode(HDC dc, int mode) {
-    return SetMode(dc, &TDcState::bkMode, mode, TRANSPARENT, OPAQUE);
+    return SetMode(dc, &TDcState::BkMode, mode, TRANSPARENT, OPAQUE);
 }
 int GetBkMode(HDC dc) {
-    return GetField(dc, &TDcState::bkMode, 0);
+    return GetField(dc, &TDcState::BkMode, 0);
 }
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    return SetField(dc, &TDcState::bkColor, color, CLR_INVALID);
+    return SetField(dc, &TDcState::BkColor, color, CLR_INVALID);
 }
 COLORREF GetBkColor(HDC dc) {
-    return GetField(dc, &TDcState::bkColor, CLR_INVALID);
+    return GetField(dc, &TDcState::BkColor, CLR_INVALID);
 }
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-    return SetField(dc, &TDcState::textColor, color, CLR_INVALID);
+    return SetField(dc, &TDcState::TextColor, color, CLR_INVALID);
 }
 COLORREF GetTextColor(HDC dc) {
-    return GetField(dc, &TDcState::textColor, CLR_INVALID);
+    return GetField(dc, &TDcState::TextColor, CLR_INVALID);
 }
 UINT SetTextAlign(HDC dc, UINT align) {
-    return SetField(dc, &TDcState::textAlign, align, GDI_ERROR);
+    return SetField(dc, &TDcState::TextAlign, align, GDI_ERROR);
 }
 UINT GetTextAlign(HDC dc) {
-    return GetField(dc, &TDcState::textAlign, GDI_ERROR);
+    return GetField(dc, &TDcState::TextAlign, GDI_ERROR);
 }
 int SetTextCharacterExtra(HDC dc, int extra) {
-    return SetField(dc, &TDcState::textCharacterExtra, extra, static_cast<int>(0x80000000u));
+    return SetField(dc, &TDcState::TextCharacterExtra, extra, static_cast<int>(0x80000000u));
 }
 int GetTextCharacterExtra(HDC dc) {
-    return GetField(dc, &TDcState::textCharacterExtra, static_cast<int>(0x80000000u));
+    return GetField(dc, &TDcState::TextCharacterExtra, static_cast<int>(0x80000000u));
 }
 int SetStretchBltMode(HDC dc, int mode) {
-    return SetMode(dc, &TDcState::stretchMode, mode, BLACKONWHITE, HALFTONE);
+    return SetMode(dc, &TDcState::StretchMode, mode, BLACKONWHITE, HALFTONE);
 }
 int GetStretchBltMode(HDC dc) {
-    return GetField(dc, &TDcState::stretchMode, 0);
+    return GetField(dc, &TDcState::StretchMode, 0);
 }
 int SetPolyFillMode(HDC dc, int mode) {
-    return SetMode(dc, &TDcState::polyFillMode, mode, ALTERNATE, WINDING);
+    return SetMode(dc, &TDcState::PolyFillMode, mode, ALTERNATE, WINDING);
 }
 int GetPolyFillMode(HDC dc) {
-    return GetField(dc, &TDcState::polyFillMode, 0);
+    return GetField(dc, &TDcState::PolyFillMode, 0);
 }
 // Only the text mapping mode exists: one logical unit is one pixel.
 int SetMapMode(HDC dc, int mode) {
-    return SetMode(dc, &TDcState::mapMode, mode, MM_TEXT, MM_TEXT);
+    return SetMode(dc, &TDcState::MapMode, mode, MM_TEXT, MM_TEXT);
 }
 int GetMapMode(HDC dc) {
-    return GetField(dc, &TDcState::mapMode, 0);
+    return GetField(dc, &TDcState::MapMode, 0);
 }
 int SetGraphicsMode(HDC dc, int mode) {
-    return SetMode(dc, &TDcState::graphicsMode, mode, GM_COMPATIBLE, GM_ADVANCED);
+    return SetMode(dc, &TDcState::GraphicsMode, mode, GM_COMPATIBLE, GM_ADVANCED);
 }
 int GetGraphicsMode(HDC dc) {
-    return GetField(dc, &TDcState::graphicsMode, 0);
+    return GetField(dc, &TDcState::GraphicsMode, 0);
 }
 COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
-    return SetField(dc, &TDcState::dcBrushColor, color, CLR_INVALID);
+    return SetField(dc, &TDcState::DcBrushColor, color, CLR_INVALID);
 }
 COLORREF GetDCBrushColor(HDC dc) {
-    return GetField(dc, &TDcState::dcBrushColor, CLR_INVALID);
+    return GetField(dc, &TDcState::DcBrushColor, CLR_INVALID);
 }
 COLORREF SetDCPenColor(HDC dc, COLORREF color) {
-    return SetField(dc, &TDcState::dcPenColor, color, CLR_INVALID);
+    return SetField(dc, &TDcState::DcPenColor, color, CLR_INVALID);
 }
 COLORREF GetDCPenColor(HDC dc) {
-    return GetField(dc, &TDcState::dcPenColor, CLR_INVALID);
+    return GetField(dc, &TDcState::DcPenColor, CLR_INVALID);
 }
 
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT point) {
     return WithDc(
-        dc, [&](TDeviceContext& d) { Report(point, d.State().position); });
+        dc, [&](TDeviceContext& d) { Report(point, d.State().Position); });
 }
 
 namespace {

@@ -38,15 +38,15 @@ std::shared_ptr<TDeviceContext> TDeviceContext::CreateOverSurface(std::shared_pt
 
 void TDeviceContext::InitDefaults() {
     const TGdiStock& stock = TGdiStock::Instance();
-    FState.pen = TDcRef<TGdiPen>(stock.ObjectAs<TGdiPen>(BLACK_PEN));
-    FState.brush = TDcRef<TGdiBrush>(stock.ObjectAs<TGdiBrush>(WHITE_BRUSH));
-    FState.font = TDcRef<TGdiFont>(stock.ObjectAs<TGdiFont>(SYSTEM_FONT));
-    FState.palette = TDcRef<TGdiPalette>(stock.ObjectAs<TGdiPalette>(DEFAULT_PALETTE));
+    FState.Pen = TDcRef<TGdiPen>(stock.ObjectAs<TGdiPen>(BLACK_PEN));
+    FState.Brush = TDcRef<TGdiBrush>(stock.ObjectAs<TGdiBrush>(WHITE_BRUSH));
+    FState.Font = TDcRef<TGdiFont>(stock.ObjectAs<TGdiFont>(SYSTEM_FONT));
+    FState.Palette = TDcRef<TGdiPalette>(stock.ObjectAs<TGdiPalette>(DEFAULT_PALETTE));
 }
 
 void TDeviceContext::SelectBitmap(TDcRef<TGdiBitmap> bitmap) {
-    FState.bitmap = std::move(bitmap);
-    FSurfaceBitmap = FState.bitmap.Shared();
+    FState.Bitmap = std::move(bitmap);
+    FSurfaceBitmap = FState.Bitmap.Shared();
     FSurface = FSurfaceBitmap->View();
     InvalidateClip();
 }
@@ -78,8 +78,8 @@ bool TDeviceContext::Restore(int level) {
         return false;
     FState = std::move(FSaved[static_cast<size_t>(level - 1)]);
     FSaved.resize(static_cast<size_t>(level - 1));
-    if (FMemory && FState.bitmap) {
-        FSurfaceBitmap = FState.bitmap.Shared();
+    if (FMemory && FState.Bitmap) {
+        FSurfaceBitmap = FState.Bitmap.Shared();
         FSurface = FSurfaceBitmap->View();
     }
     InvalidateClip();
@@ -87,8 +87,8 @@ bool TDeviceContext::Restore(int level) {
 }
 
 POINT TDeviceContext::LogicalToDevice(LONG x, LONG y) const {
-    return POINT{ClampCoord(LONGLONG{x} - FState.windowOrg.x + FState.viewportOrg.x),
-                 ClampCoord(LONGLONG{y} - FState.windowOrg.y + FState.viewportOrg.y)};
+    return POINT{ClampCoord(LONGLONG{x} - FState.WindowOrg.x + FState.ViewportOrg.x),
+                 ClampCoord(LONGLONG{y} - FState.WindowOrg.y + FState.ViewportOrg.y)};
 }
 
 POINT TDeviceContext::DeviceToSurface(POINT p) const {
@@ -106,14 +106,14 @@ RECT TDeviceContext::LogicalToSurface(const RECT& rect) const {
 }
 
 RECT TDeviceContext::SurfaceToLogical(const RECT& rect) const {
-    const LONGLONG dx = LONGLONG{FState.windowOrg.x} - FState.viewportOrg.x - FDeviceOrigin.x;
-    const LONGLONG dy = LONGLONG{FState.windowOrg.y} - FState.viewportOrg.y - FDeviceOrigin.y;
+    const LONGLONG dx = LONGLONG{FState.WindowOrg.x} - FState.ViewportOrg.x - FDeviceOrigin.x;
+    const LONGLONG dy = LONGLONG{FState.WindowOrg.y} - FState.ViewportOrg.y - FDeviceOrigin.y;
     return RECT{ClampCoord(rect.left + dx), ClampCoord(rect.top + dy), ClampCoord(rect.right + dx),
                 ClampCoord(rect.bottom + dy)};
 }
 
 void TDeviceContext::SetClip(std::optional<TRegion> clip) {
-    FState.clip = std::move(clip);
+    FState.Clip = std::move(clip);
     InvalidateClip();
 }
 
@@ -123,8 +123,8 @@ const TRegion& TDeviceContext::TotalClip() {
     TRegion total(FSurface.Bounds());
     if (FVisible)
         total = TRegion::Combine(total, *FVisible, RGN_AND);
-    if (FState.clip) {
-        TRegion clip = *FState.clip;
+    if (FState.Clip) {
+        TRegion clip = *FState.Clip;
         if (clip.Offset(FDeviceOrigin.x, FDeviceOrigin.y))
             total = TRegion::Combine(total, clip, RGN_AND);
         else
@@ -136,8 +136,8 @@ const TRegion& TDeviceContext::TotalClip() {
 }
 
 TRegion TDeviceContext::ClipOrSurface() const {
-    if (FState.clip)
-        return *FState.clip;
+    if (FState.Clip)
+        return *FState.Clip;
     RECT bounds = FSurface.Bounds();
     bounds.left -= FDeviceOrigin.x;
     bounds.right -= FDeviceOrigin.x;
@@ -148,17 +148,17 @@ TRegion TDeviceContext::ClipOrSurface() const {
 
 TBrushContext TDeviceContext::MakeBrushContext() const {
     TBrushContext context;
-    context.textColor = FState.textColor;
-    context.bkColor = FState.bkColor;
-    context.bkMode = FState.bkMode;
-    context.dcBrushColor = FState.dcBrushColor;
-    context.destIsMonoDdb = SurfaceIsMonoDdb();
-    context.origin = DeviceToSurface(FState.brushOrg);
+    context.TextColor = FState.TextColor;
+    context.BkColor = FState.BkColor;
+    context.BkMode = FState.BkMode;
+    context.DcBrushColor = FState.DcBrushColor;
+    context.DestIsMonoDdb = SurfaceIsMonoDdb();
+    context.Origin = DeviceToSurface(FState.BrushOrg);
     return context;
 }
 
 TTranslateContext TDeviceContext::MakeTranslateContext(bool sourceIsMonoDdb) const {
-    return TTranslateContext{FState.textColor, FState.bkColor, sourceIsMonoDdb, SurfaceIsMonoDdb()};
+    return TTranslateContext{FState.TextColor, FState.BkColor, sourceIsMonoDdb, SurfaceIsMonoDdb()};
 }
 
 TBrushPattern TDeviceContext::RealizeBrush(const TGdiBrush& brush) const {
@@ -166,7 +166,7 @@ TBrushPattern TDeviceContext::RealizeBrush(const TGdiBrush& brush) const {
 }
 
 COLORREF TDeviceContext::PenColor() const {
-    return (FState.pen->IsDcPen() ? FState.dcPenColor : FState.pen->Color()) & 0xFFFFFF;
+    return (FState.Pen->IsDcPen() ? FState.DcPenColor : FState.Pen->Color()) & 0xFFFFFF;
 }
 
 DWORD TDeviceContext::PixelOf(COLORREF color) const {

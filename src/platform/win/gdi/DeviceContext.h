@@ -30,29 +30,29 @@
 namespace win {
 
 struct TDcState {
-    TDcRef<TGdiPen> pen;
-    TDcRef<TGdiBrush> brush;
-    TDcRef<TGdiFont> font;
-    TDcRef<TGdiPalette> palette;
-    TDcRef<TGdiBitmap> bitmap; // memory DCs only
-    std::optional<TRegion> clip;
-    POINT viewportOrg{0, 0};
-    POINT windowOrg{0, 0};
-    POINT brushOrg{0, 0};
-    POINT position{0, 0};
-    int rop2 = R2_COPYPEN;
-    int bkMode = OPAQUE;
-    int stretchMode = BLACKONWHITE;
-    int polyFillMode = ALTERNATE;
-    int mapMode = MM_TEXT;
-    int graphicsMode = GM_COMPATIBLE;
-    int arcDirection = AD_COUNTERCLOCKWISE;
-    COLORREF bkColor = RGB(255, 255, 255);
-    COLORREF textColor = RGB(0, 0, 0);
-    COLORREF dcBrushColor = RGB(255, 255, 255);
-    COLORREF dcPenColor = RGB(0, 0, 0);
-    UINT textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
-    int textCharacterExtra = 0;
+    TDcRef<TGdiPen> Pen;
+    TDcRef<TGdiBrush> Brush;
+    TDcRef<TGdiFont> Font;
+    TDcRef<TGdiPalette> Palette;
+    TDcRef<TGdiBitmap> Bitmap; // memory DCs only
+    std::optional<TRegion> Clip;
+    POINT ViewportOrg{0, 0};
+    POINT WindowOrg{0, 0};
+    POINT BrushOrg{0, 0};
+    POINT Position{0, 0};
+    int Rop2 = R2_COPYPEN;
+    int BkMode = OPAQUE;
+    int StretchMode = BLACKONWHITE;
+    int PolyFillMode = ALTERNATE;
+    int MapMode = MM_TEXT;
+    int GraphicsMode = GM_COMPATIBLE;
+    int ArcDirection = AD_COUNTERCLOCKWISE;
+    COLORREF BkColor = RGB(255, 255, 255);
+    COLORREF TextColor = RGB(0, 0, 0);
+    COLORREF DcBrushColor = RGB(255, 255, 255);
+    COLORREF DcPenColor = RGB(0, 0, 0);
+    UINT TextAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+    int TextCharacterExtra = 0;
 };
 
 class TDeviceContext : public TGdiObject {
@@ -107,7 +107,7 @@ public:
     TBrushContext MakeBrushContext() const;
     TTranslateContext MakeTranslateContext(bool sourceIsMonoDdb) const;
     TBrushPattern RealizeBrush(const TGdiBrush& brush) const;
-    TBrushPattern RealizeCurrentBrush() const { return RealizeBrush(*FState.brush); }
+    TBrushPattern RealizeCurrentBrush() const { return RealizeBrush(*FState.Brush); }
     COLORREF PenColor() const;
     DWORD PixelOf(COLORREF color) const;
 

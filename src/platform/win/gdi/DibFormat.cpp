@@ -48,40 +48,40 @@ std::optional<TDibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage, cons
         h.biHeight == LONG{-2147483647 - 1} || h.biPlanes != 1)
         return std::nullopt;
     TDibFormat f;
-    f.width = h.biWidth;
-    f.topDown = h.biHeight < 0;
-    f.height = f.topDown ? -h.biHeight : h.biHeight;
-    f.bitsPerPixel = h.biBitCount;
-    if (!PixelFormatFor(f.bitsPerPixel) || f.width > TGdiBitmap::MAX_SIDE || f.height > TGdiBitmap::MAX_SIDE)
+    f.Width = h.biWidth;
+    f.TopDown = h.biHeight < 0;
+    f.Height = f.TopDown ? -h.biHeight : h.biHeight;
+    f.BitsPerPixel = h.biBitCount;
+    if (!PixelFormatFor(f.BitsPerPixel) || f.Width > TGdiBitmap::MAX_SIDE || f.Height > TGdiBitmap::MAX_SIDE)
         return std::nullopt;
     if (h.biCompression == BI_BITFIELDS) {
-        const auto layout = LayoutOfMasks(BitfieldMasks(info), f.bitsPerPixel);
+        const auto layout = LayoutOfMasks(BitfieldMasks(info), f.BitsPerPixel);
         if (!layout)
             return std::nullopt;
-        f.rgb16 = *layout;
+        f.Rgb16 = *layout;
     } else if (h.biCompression != BI_RGB) {
         return std::nullopt;
     }
-    f.stride = DibStride(f.width, f.bitsPerPixel);
-    f.imageBytes = f.stride * f.height;
-    if (f.imageBytes > TGdiBitmap::MAX_BYTES)
+    f.Stride = DibStride(f.Width, f.BitsPerPixel);
+    f.ImageBytes = f.Stride * f.Height;
+    if (f.ImageBytes > TGdiBitmap::MAX_BYTES)
         return std::nullopt;
-    if (f.bitsPerPixel <= 8) {
-        const DWORD maxEntries = DWORD{1} << f.bitsPerPixel;
+    if (f.BitsPerPixel <= 8) {
+        const DWORD maxEntries = DWORD{1} << f.BitsPerPixel;
         const DWORD entries = h.biClrUsed == 0 ? maxEntries : std::min(h.biClrUsed, maxEntries);
         const auto* table = reinterpret_cast<const std::uint8_t*>(info) + h.biSize;
-        f.colors.resize(entries);
+        f.Colors.resize(entries);
         if (usage == DIB_PAL_COLORS) {
             const auto* indexes = reinterpret_cast<const WORD*>(table);
-            const std::vector<PALETTEENTRY>* palette = dc ? &dc->State().palette->Entries() : nullptr;
+            const std::vector<PALETTEENTRY>* palette = dc ? &dc->State().Palette->Entries() : nullptr;
             for (DWORD i = 0; i < entries; ++i) {
                 if (palette && indexes[i] < palette->size()) {
                     const PALETTEENTRY& e = (*palette)[indexes[i]];
-                    f.colors[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+                    f.Colors[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
                 }
             }
         } else if (usage == DIB_RGB_COLORS) {
-            std::memcpy(f.colors.data(), table, entries * sizeof(RGBQUAD));
+            std::memcpy(f.Colors.data(), table, entries * sizeof(RGBQUAD));
         } else {
             return std::nullopt;
         }
@@ -94,15 +94,15 @@ std::optional<TDibFormat> ReadDibFormat(const BITMAPINFO* info, UINT usage, cons
 TDibView ViewOverBits(const TDibFormat& format, const void* bits, LONG rows) {
     TDibView view;
     auto* base = static_cast<std::uint8_t*>(const_cast<void*>(bits));
-    view.width = format.width;
-    view.height = rows;
-    view.bitsPerPixel = format.bitsPerPixel;
-    view.ops = PixelFormatFor(format.bitsPerPixel);
-    view.rgb16 = format.rgb16;
-    view.colors = format.colors.empty() ? nullptr : format.colors.data();
-    view.colorCount = static_cast<int>(format.colors.size());
-    view.stride = format.topDown ? format.stride : -format.stride;
-    view.bits = format.topDown ? base : base + format.stride * (rows - 1);
+    view.Width = format.Width;
+    view.Height = rows;
+    view.BitsPerPixel = format.BitsPerPixel;
+    view.Ops = PixelFormatFor(format.BitsPerPixel);
+    view.Rgb16 = format.Rgb16;
+    view.Colors = format.Colors.empty() ? nullptr : format.Colors.data();
+    view.ColorCount = static_cast<int>(format.Colors.size());
+    view.Stride = format.TopDown ? format.Stride : -format.Stride;
+    view.Bits = format.TopDown ? base : base + format.Stride * (rows - 1);
     return view;
 }
 

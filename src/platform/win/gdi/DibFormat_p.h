@@ -16,14 +16,14 @@
 namespace win::gdi_p {
 
 struct TDibFormat {
-    LONG width = 0;
-    LONG height = 0; // rows, positive
-    bool topDown = false;
-    int bitsPerPixel = 0;
-    LONGLONG stride = 0;
-    LONGLONG imageBytes = 0;
-    std::vector<RGBQUAD> colors;
-    TRgb16Layout rgb16 = TRgb16Layout::rl555;
+    LONG Width = 0;
+    LONG Height = 0; // rows, positive
+    bool TopDown = false;
+    int BitsPerPixel = 0;
+    LONGLONG Stride = 0;
+    LONGLONG ImageBytes = 0;
+    std::vector<RGBQUAD> Colors;
+    TRgb16Layout Rgb16 = TRgb16Layout::rl555;
 };
 
 // The three bit-field masks of a header with BI_BITFIELDS.

@@ -37,13 +37,13 @@ std::shared_ptr<TGdiBitmap> TGdiBitmap::Create(TBitmapKind kind, LONG width, LON
     bitmap->FBufferSize = static_cast<size_t>(storedStride * height);
     bitmap->FWidthBytes = static_cast<LONG>(widthBytes);
     bitmap->FCreatedHeight = topDown ? -height : height;
-    bitmap->FView.width = width;
-    bitmap->FView.height = height;
-    bitmap->FView.bitsPerPixel = bitsPerPixel;
-    bitmap->FView.ops = PixelFormatFor(bitsPerPixel);
-    bitmap->FView.rgb16 = rgb16;
-    bitmap->FView.stride = topDown ? storedStride : -storedStride;
-    bitmap->FView.bits =
+    bitmap->FView.Width = width;
+    bitmap->FView.Height = height;
+    bitmap->FView.BitsPerPixel = bitsPerPixel;
+    bitmap->FView.Ops = PixelFormatFor(bitsPerPixel);
+    bitmap->FView.Rgb16 = rgb16;
+    bitmap->FView.Stride = topDown ? storedStride : -storedStride;
+    bitmap->FView.Bits =
         topDown ? bitmap->FStorage.get() : bitmap->FStorage.get() + storedStride * (height - 1);
     if (bitsPerPixel <= 8) {
         const int entries = 1 << bitsPerPixel;
@@ -65,30 +65,30 @@ std::shared_ptr<TGdiBitmap> TGdiBitmap::CreateExternal(std::uint8_t* topRow, std
     bitmap->FKind = TBitmapKind::bkExternal;
     bitmap->FWidthBytes = width * 4;
     bitmap->FCreatedHeight = -height;
-    bitmap->FView.bits = topRow;
-    bitmap->FView.stride = stride;
-    bitmap->FView.width = width;
-    bitmap->FView.height = height;
-    bitmap->FView.bitsPerPixel = 32;
-    bitmap->FView.ops = PixelFormatFor(32);
+    bitmap->FView.Bits = topRow;
+    bitmap->FView.Stride = stride;
+    bitmap->FView.Width = width;
+    bitmap->FView.Height = height;
+    bitmap->FView.BitsPerPixel = 32;
+    bitmap->FView.Ops = PixelFormatFor(32);
     return bitmap;
 }
 
 std::shared_ptr<TGdiBitmap> TGdiBitmap::Copy() const {
     DWORD error;
     const auto kind = IsMonoDdb() ? TBitmapKind::bkDeviceDependent : TBitmapKind::bkDibSection;
-    auto copy = Create(kind, FView.width, FView.height, FView.bitsPerPixel, true, FView.colors,
-                       FView.colorCount, error, FView.rgb16);
+    auto copy = Create(kind, FView.Width, FView.Height, FView.BitsPerPixel, true, FView.Colors,
+                       FView.ColorCount, error, FView.Rgb16);
     if (copy) {
         const TDibView& c = copy->View();
-        c.ops->CopyRect(c, c.Bounds(), FView, POINT{0, 0});
+        c.Ops->CopyRect(c, c.Bounds(), FView, POINT{0, 0});
     }
     return copy;
 }
 
 void TGdiBitmap::BindView() {
-    FView.colors = FColors.empty() ? nullptr : FColors.data();
-    FView.colorCount = static_cast<int>(FColors.size());
+    FView.Colors = FColors.empty() ? nullptr : FColors.data();
+    FView.ColorCount = static_cast<int>(FColors.size());
 }
 
 void TGdiBitmap::SetColors(UINT start, UINT count, const RGBQUAD* colors) {
@@ -97,16 +97,16 @@ void TGdiBitmap::SetColors(UINT start, UINT count, const RGBQUAD* colors) {
 }
 
 std::uint8_t* TGdiBitmap::BufferStart() const {
-    return FView.stride >= 0 ? FView.bits : FView.bits + FView.stride * (FView.height - 1);
+    return FView.Stride >= 0 ? FView.Bits : FView.Bits + FView.Stride * (FView.Height - 1);
 }
 
 void TGdiBitmap::FillBitmapInfo(BITMAP& out) const {
     out = BITMAP{};
-    out.bmWidth = FView.width;
-    out.bmHeight = FView.height;
+    out.bmWidth = FView.Width;
+    out.bmHeight = FView.Height;
     out.bmWidthBytes = FWidthBytes;
     out.bmPlanes = 1;
-    out.bmBitsPixel = static_cast<WORD>(FView.bitsPerPixel);
+    out.bmBitsPixel = static_cast<WORD>(FView.BitsPerPixel);
     out.bmBits = FKind == TBitmapKind::bkDeviceDependent ? nullptr : BufferStart();
 }
 
@@ -115,18 +115,18 @@ void TGdiBitmap::FillDibSection(DIBSECTION& out) const {
     FillBitmapInfo(out.dsBm);
     BITMAPINFOHEADER& h = out.dsBmih;
     h.biSize = sizeof(BITMAPINFOHEADER);
-    h.biWidth = FView.width;
+    h.biWidth = FView.Width;
     h.biHeight = FCreatedHeight;
     h.biPlanes = 1;
-    h.biBitCount = static_cast<WORD>(FView.bitsPerPixel);
+    h.biBitCount = static_cast<WORD>(FView.BitsPerPixel);
     h.biCompression = Is565() ? BI_BITFIELDS : BI_RGB;
-    h.biSizeImage = static_cast<DWORD>(FWidthBytes) * static_cast<DWORD>(FView.height);
+    h.biSizeImage = static_cast<DWORD>(FWidthBytes) * static_cast<DWORD>(FView.Height);
     h.biClrUsed = static_cast<DWORD>(FColors.size());
-    if (FView.bitsPerPixel == 16) {
+    if (FView.BitsPerPixel == 16) {
         out.dsBitfields[0] = Is565() ? 0xF800 : 0x7C00;
         out.dsBitfields[1] = Is565() ? 0x07E0 : 0x03E0;
         out.dsBitfields[2] = 0x001F;
-    } else if (FView.bitsPerPixel == 32) {
+    } else if (FView.BitsPerPixel == 32) {
         out.dsBitfields[0] = 0x00FF0000;
         out.dsBitfields[1] = 0x0000FF00;
         out.dsBitfields[2] = 0x000000FF;

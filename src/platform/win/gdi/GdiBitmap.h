@@ -39,13 +39,13 @@ public:
     bool IsDibSection() const { return FKind == TBitmapKind::bkDibSection; }
     // A monochrome device bitmap, whose pixels mean text colour (0) and
     // background colour (1) when copied to a colour device.
-    bool IsMonoDdb() const { return FKind == TBitmapKind::bkDeviceDependent && FView.bitsPerPixel == 1; }
-    LONG Width() const { return FView.width; }
-    LONG Height() const { return FView.height; }
-    int BitsPerPixel() const { return FView.bitsPerPixel; }
+    bool IsMonoDdb() const { return FKind == TBitmapKind::bkDeviceDependent && FView.BitsPerPixel == 1; }
+    LONG Width() const { return FView.Width; }
+    LONG Height() const { return FView.Height; }
+    int BitsPerPixel() const { return FView.BitsPerPixel; }
     // 16 bits per pixel in the 5-6-5 layout (made with BI_BITFIELDS).
-    bool Is565() const { return FView.bitsPerPixel == 16 && FView.rgb16 == TRgb16Layout::rl565; }
-    bool TopDown() const { return FView.stride > 0 || FView.height <= 1; }
+    bool Is565() const { return FView.BitsPerPixel == 16 && FView.Rgb16 == TRgb16Layout::rl565; }
+    bool TopDown() const { return FView.Stride > 0 || FView.Height <= 1; }
     const TDibView& View() const { return FView; }
     const std::vector<RGBQUAD>& Colors() const { return FColors; }
     void SetColors(UINT start, UINT count, const RGBQUAD* colors);

@@ -28,21 +28,21 @@ std::shared_ptr<TGdiBrush> TGdiBrush::Make() {
 }
 
 void TBrushPattern::Row(LONG x, LONG y, LONG count, DWORD* out, std::uint8_t* paintsOut) const {
-    if (isSolid) {
-        std::fill_n(out, count, solid);
+    if (IsSolid) {
+        std::fill_n(out, count, Solid);
         if (paintsOut)
             std::fill_n(paintsOut, count, std::uint8_t{1});
         return;
     }
-    const LONG py = Wrap(y - origin.y, height);
-    const DWORD* row = pixels.data() + static_cast<size_t>(py) * width;
-    const std::uint8_t* paintRow = paints.empty() ? nullptr : paints.data() + static_cast<size_t>(py) * width;
-    LONG px = Wrap(x - origin.x, width);
+    const LONG py = Wrap(y - Origin.y, Height);
+    const DWORD* row = Pixels.data() + static_cast<size_t>(py) * Width;
+    const std::uint8_t* paintRow = Paints.empty() ? nullptr : Paints.data() + static_cast<size_t>(py) * Width;
+    LONG px = Wrap(x - Origin.x, Width);
     for (LONG i = 0; i < count; ++i) {
         out[i] = row[px];
         if (paintsOut)
             paintsOut[i] = paintRow ? paintRow[px] : 1;
-        if (++px == width)
+        if (++px == Width)
             px = 0;
     }
 }
@@ -106,51 +106,51 @@ LOGBRUSH TGdiBrush::LogBrush() const {
 
 TBrushPattern TGdiBrush::Realize(const TDibView& dst, const TBrushContext& context) const {
     TBrushPattern pattern;
-    pattern.origin = context.origin;
+    pattern.Origin = context.Origin;
     // A brush never writes alpha: its pixels carry 0 in the fourth byte.
-    const DWORD keep = dst.bitsPerPixel == 32 ? 0x00FFFFFFu : PixelMask(dst.bitsPerPixel);
+    const DWORD keep = dst.BitsPerPixel == 32 ? 0x00FFFFFFu : PixelMask(dst.BitsPerPixel);
     // Colours become the nearest pixel value, also on monochrome bitmaps.
     auto pixelOf = [&](COLORREF c) { return ColorToPixel(dst, c) & keep; };
     switch (FStyle) {
     case BS_NULL:
-        pattern.isNull = true;
+        pattern.IsNull = true;
         return pattern;
     case BS_SOLID:
-        pattern.isSolid = true;
-        pattern.solid = pixelOf(FDcBrush ? context.dcBrushColor : FColor);
+        pattern.IsSolid = true;
+        pattern.Solid = pixelOf(FDcBrush ? context.DcBrushColor : FColor);
         return pattern;
     case BS_HATCHED: {
-        pattern.width = 8;
-        pattern.height = 8;
-        pattern.pixels.resize(64);
+        pattern.Width = 8;
+        pattern.Height = 8;
+        pattern.Pixels.resize(64);
         const DWORD fore = pixelOf(FColor);
-        const DWORD back = pixelOf(context.bkColor);
-        const bool transparent = context.bkMode == TRANSPARENT;
+        const DWORD back = pixelOf(context.BkColor);
+        const bool transparent = context.BkMode == TRANSPARENT;
         if (transparent)
-            pattern.paints.resize(64);
+            pattern.Paints.resize(64);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
                 const bool line = (HatchBits[FHatch][y] >> (7 - x)) & 1;
-                pattern.pixels[y * 8 + x] = line ? fore : back;
+                pattern.Pixels[y * 8 + x] = line ? fore : back;
                 if (transparent)
-                    pattern.paints[y * 8 + x] = line ? 1 : 0;
+                    pattern.Paints[y * 8 + x] = line ? 1 : 0;
             }
         }
         return pattern;
     }
     default: {
         const TDibView& src = FPattern->View();
-        TTranslateContext tc{context.textColor, context.bkColor, FPattern->IsMonoDdb(),
-                             context.destIsMonoDdb};
+        TTranslateContext tc{context.TextColor, context.BkColor, FPattern->IsMonoDdb(),
+                             context.DestIsMonoDdb};
         TColorTranslator translator(src, dst, tc);
-        pattern.width = src.width;
-        pattern.height = src.height;
-        pattern.pixels.resize(static_cast<size_t>(src.width) * src.height);
-        for (LONG y = 0; y < src.height; ++y) {
-            DWORD* row = pattern.pixels.data() + static_cast<size_t>(y) * src.width;
-            src.ops->ReadRow(src, 0, y, src.width, row);
-            translator.Translate(row, row, src.width);
-            for (LONG x = 0; x < src.width; ++x)
+        pattern.Width = src.Width;
+        pattern.Height = src.Height;
+        pattern.Pixels.resize(static_cast<size_t>(src.Width) * src.Height);
+        for (LONG y = 0; y < src.Height; ++y) {
+            DWORD* row = pattern.Pixels.data() + static_cast<size_t>(y) * src.Width;
+            src.Ops->ReadRow(src, 0, y, src.Width, row);
+            translator.Translate(row, row, src.Width);
+            for (LONG x = 0; x < src.Width; ++x)
                 row[x] &= keep;
         }
         return pattern;

@@ -18,29 +18,29 @@ namespace win {
 constexpr LONGLONG MAX_PATTERN_PIXELS = LONGLONG{1} << 22;
 
 struct TBrushContext {
-    COLORREF textColor = 0;
-    COLORREF bkColor = 0xFFFFFF;
-    int bkMode = OPAQUE;
-    COLORREF dcBrushColor = 0xFFFFFF;
-    bool destIsMonoDdb = false;
+    COLORREF TextColor = 0;
+    COLORREF BkColor = 0xFFFFFF;
+    int BkMode = OPAQUE;
+    COLORREF DcBrushColor = 0xFFFFFF;
+    bool DestIsMonoDdb = false;
     // Surface position of the pattern's top-left pixel.
-    POINT origin{0, 0};
+    POINT Origin{0, 0};
 };
 
 // A brush's pattern in a destination's pixel values.
 struct TBrushPattern {
-    bool isNull = false;
-    bool isSolid = false;
-    DWORD solid = 0;
-    LONG width = 0;
-    LONG height = 0;
-    std::vector<DWORD> pixels;
+    bool IsNull = false;
+    bool IsSolid = false;
+    DWORD Solid = 0;
+    LONG Width = 0;
+    LONG Height = 0;
+    std::vector<DWORD> Pixels;
     // 1 where the pattern paints; empty when it paints everywhere (a hatch
     // brush on a transparent background paints only its lines).
-    std::vector<std::uint8_t> paints;
-    POINT origin{0, 0};
+    std::vector<std::uint8_t> Paints;
+    POINT Origin{0, 0};
 
-    bool HasGaps() const { return !paints.empty(); }
+    bool HasGaps() const { return !Paints.empty(); }
     // Pattern values (and paint flags, when `paintsOut` is given) for `count`
     // pixels of surface row y from column x.
     void Row(LONG x, LONG y, LONG count, DWORD* out, std::uint8_t* paintsOut) const;

@@ -50,10 +50,10 @@ HGDIOBJ TGdiHandleTable::Insert(std::shared_ptr<TGdiObject> object) {
     }
     TSlot& slot = FSlots[index];
     const std::uintptr_t value =
-        (std::uintptr_t{slot.generation} << GENERATION_SHIFT) | (HANDLE_BASE + index);
+        (std::uintptr_t{slot.Generation} << GENERATION_SHIFT) | (HANDLE_BASE + index);
     HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(value);
     object->SetHandle(handle);
-    slot.object = std::move(object);
+    slot.Object = std::move(object);
     ++FCount;
     return handle;
 }
@@ -74,9 +74,9 @@ std::shared_ptr<TGdiObject> TGdiHandleTable::Lookup(HGDIOBJ handle) const {
     if (!Decode(handle, index, generation))
         return nullptr;
     std::lock_guard lock(FLock);
-    if (index >= FSlots.size() || FSlots[index].generation != generation)
+    if (index >= FSlots.size() || FSlots[index].Generation != generation)
         return nullptr;
-    return FSlots[index].object;
+    return FSlots[index].Object;
 }
 
 bool TGdiHandleTable::Remove(HGDIOBJ handle) {
@@ -87,12 +87,12 @@ bool TGdiHandleTable::Remove(HGDIOBJ handle) {
     std::shared_ptr<TGdiObject> doomed;
     {
         std::lock_guard lock(FLock);
-        if (index >= FSlots.size() || FSlots[index].generation != generation || !FSlots[index].object)
+        if (index >= FSlots.size() || FSlots[index].Generation != generation || !FSlots[index].Object)
             return false;
         TSlot& slot = FSlots[index];
-        doomed = std::move(slot.object);
+        doomed = std::move(slot.Object);
         // Generation 0 never appears in a handle; skip it when wrapping.
-        slot.generation = slot.generation == 0xFFFFFFFFu ? 1 : slot.generation + 1;
+        slot.Generation = slot.Generation == 0xFFFFFFFFu ? 1 : slot.Generation + 1;
         FFree.push_back(index);
         --FCount;
     }

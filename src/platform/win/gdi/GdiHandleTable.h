@@ -36,8 +36,8 @@ public:
 
 private:
     struct TSlot {
-        std::uint32_t generation = 1;
-        std::shared_ptr<TGdiObject> object;
+        std::uint32_t Generation = 1;
+        std::shared_ptr<TGdiObject> Object;
     };
 
     [[nodiscard]] bool Decode(HGDIOBJ handle, size_t& index, std::uint32_t& generation) const;

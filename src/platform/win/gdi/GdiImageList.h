@@ -38,11 +38,11 @@ private:
 class TGdiImageList : public TGdiObject {
 public:
     struct TListImage {
-        std::shared_ptr<TGdiBitmap> picture; // 32 bits, cx x cy
-        std::shared_ptr<TGdiBitmap> mask;    // 1 bit, cx x cy; null without ILC_MASK
-        bool hasAlpha = false;
-        TListedHandle pictureHandle;
-        TListedHandle maskHandle;
+        std::shared_ptr<TGdiBitmap> Picture; // 32 bits, cx x cy
+        std::shared_ptr<TGdiBitmap> Mask;    // 1 bit, cx x cy; null without ILC_MASK
+        bool HasAlpha = false;
+        TListedHandle PictureHandle;
+        TListedHandle MaskHandle;
     };
 
     // The largest number of images a list holds.

@@ -17,12 +17,12 @@ namespace win::gdi_p {
 std::shared_ptr<TGdiBitmap> Premultiplied(const TGdiBitmap& color) {
     const TDibView& v = color.View();
     DWORD error;
-    auto copy = TGdiBitmap::Create(TBitmapKind::bkDibSection, v.width, v.height, 32, true, nullptr, 0, error);
+    auto copy = TGdiBitmap::Create(TBitmapKind::bkDibSection, v.Width, v.Height, 32, true, nullptr, 0, error);
     if (!copy)
         return nullptr;
     const TDibView& c = copy->View();
-    for (LONG y = 0; y < v.height; ++y)
-        for (LONG x = 0; x < v.width; ++x)
+    for (LONG y = 0; y < v.Height; ++y)
+        for (LONG x = 0; x < v.Width; ++x)
             c.Row32(y)[x] = pixel::ConvertPrgb32FromArgb32(v.Row32(y)[x]);
     return copy;
 }
@@ -32,20 +32,20 @@ namespace {
 // A premultiplied copy of a 32-bit image whose alpha is not all zero.
 std::shared_ptr<TGdiBitmap> PremultipliedCopy(const TGdiBitmap& color) {
     const TDibView& v = color.View();
-    if (v.bitsPerPixel != 32)
+    if (v.BitsPerPixel != 32)
         return nullptr;
     bool anyAlpha = false;
-    for (LONG y = 0; y < v.height && !anyAlpha; ++y)
-        for (LONG x = 0; x < v.width && !anyAlpha; ++x)
+    for (LONG y = 0; y < v.Height && !anyAlpha; ++y)
+        for (LONG x = 0; x < v.Width && !anyAlpha; ++x)
             anyAlpha = (v.Row32(y)[x] >> 24) != 0;
     return anyAlpha ? Premultiplied(color) : nullptr;
 }
 
 TBltSource SourceOfBitmap(const TGdiBitmap& bitmap, LONG top, LONG rows) {
     TBltSource src;
-    src.view = bitmap.View();
-    src.isMonoDdb = bitmap.IsMonoDdb();
-    src.bounds = RECT{0, top, src.view.width, top + rows};
+    src.View = bitmap.View();
+    src.IsMonoDdb = bitmap.IsMonoDdb();
+    src.Bounds = RECT{0, top, src.View.Width, top + rows};
     return src;
 }
 
@@ -80,10 +80,10 @@ std::shared_ptr<TGdiIcon> MakeIcon(bool isIcon, DWORD hotspotX, DWORD hotspotY, 
 
 void DrawIconOn(TDeviceContext& dc, const TGdiIcon& icon, LONG x, LONG y, LONG w, LONG h, UINT flags) {
     TDcState& state = dc.State();
-    const COLORREF savedText = state.textColor;
-    const COLORREF savedBk = state.bkColor;
-    state.textColor = RGB(0, 0, 0);
-    state.bkColor = RGB(255, 255, 255);
+    const COLORREF savedText = state.TextColor;
+    const COLORREF savedBk = state.BkColor;
+    state.TextColor = RGB(0, 0, 0);
+    state.BkColor = RGB(255, 255, 255);
     const bool both = (flags & DI_NORMAL) == DI_NORMAL;
     const LONG iw = icon.width;
     const LONG ih = icon.height;
@@ -106,8 +106,8 @@ void DrawIconOn(TDeviceContext& dc, const TGdiIcon& icon, LONG x, LONG y, LONG w
             }
         }
     }
-    state.textColor = savedText;
-    state.bkColor = savedBk;
+    state.TextColor = savedText;
+    state.BkColor = savedBk;
 }
 
 } // namespace win::gdi_p

@@ -73,7 +73,7 @@ std::shared_ptr<TGdiBitmap> DecodePng(std::span<const BYTE> data) {
     }
     const TDibView& v = dib->View();
     // libpng's row stride counts components (bytes here).
-    if (!png_image_finish_read(&image, nullptr, v.bits, static_cast<png_int_32>(v.stride), nullptr))
+    if (!png_image_finish_read(&image, nullptr, v.Bits, static_cast<png_int_32>(v.Stride), nullptr))
         return nullptr;
     return dib;
 }
@@ -129,18 +129,18 @@ std::shared_ptr<TGdiBitmap> DecodeEntry(std::span<const BYTE> data) {
 // their colour into the edges.
 std::shared_ptr<TGdiBitmap> Scaled(const TGdiBitmap& source, LONG width, LONG height) {
     const TDibView& s = source.View();
-    if (s.width == width && s.height == height)
+    if (s.Width == width && s.Height == height)
         return source.Copy();
     auto out = NewDib(width, height, 32);
     if (!out)
         return nullptr;
     const TDibView& d = out->View();
     for (LONG y = 0; y < height; ++y) {
-        const LONG y0 = y * s.height / height;
-        const LONG y1 = std::max(y0 + 1, (y + 1) * s.height / height);
+        const LONG y0 = y * s.Height / height;
+        const LONG y1 = std::max(y0 + 1, (y + 1) * s.Height / height);
         for (LONG x = 0; x < width; ++x) {
-            const LONG x0 = x * s.width / width;
-            const LONG x1 = std::max(x0 + 1, (x + 1) * s.width / width);
+            const LONG x0 = x * s.Width / width;
+            const LONG x1 = std::max(x0 + 1, (x + 1) * s.Width / width);
             std::uint64_t sum[4] = {0, 0, 0, 0};
             for (LONG sy = y0; sy < y1; ++sy)
                 for (LONG sx = x0; sx < x1; ++sx) {
@@ -164,8 +164,8 @@ std::shared_ptr<TGdiBitmap> Scaled(const TGdiBitmap& source, LONG width, LONG he
 
 HICON IconFromImage(const TGdiBitmap& image, int cx, int cy, BOOL isIcon,
                     std::shared_ptr<const std::vector<std::shared_ptr<TGdiBitmap>>> family) {
-    const LONG w = cx > 0 ? cx : image.View().width;
-    const LONG h = cy > 0 ? cy : image.View().height;
+    const LONG w = cx > 0 ? cx : image.View().Width;
+    const LONG h = cy > 0 ? cy : image.View().Height;
     auto colour = Scaled(image, w, h);
     auto mask = NewDib(w, h, 1);
     if (!colour || !mask)
@@ -214,7 +214,7 @@ Family(const std::vector<std::span<const BYTE>>& entries) {
         if (auto image = DecodeEntry(entries[i]))
             family->push_back(std::move(image));
     std::sort(family->begin(), family->end(),
-              [](const auto& a, const auto& b) { return a->View().width > b->View().width; });
+              [](const auto& a, const auto& b) { return a->View().Width > b->View().Width; });
     return family;
 }
 
@@ -374,14 +374,14 @@ std::vector<display::TIconImage> IconImages(HICON handle) {
     std::vector<std::shared_ptr<TGdiBitmap>> images;
     if (icon->family && !icon->family->empty())
         images = *icon->family;
-    else if (icon->color && icon->color->View().bitsPerPixel == 32)
+    else if (icon->color && icon->color->View().BitsPerPixel == 32)
         images.push_back(icon->color);
     for (const auto& image : images) {
         const TDibView& v = image->View();
-        display::TIconImage copy{v.width, v.height, {}};
-        copy.Pixels.reserve(static_cast<std::size_t>(v.width) * v.height);
-        for (LONG y = 0; y < v.height; ++y)
-            copy.Pixels.insert(copy.Pixels.end(), v.Row32(y), v.Row32(y) + v.width);
+        display::TIconImage copy{v.Width, v.Height, {}};
+        copy.Pixels.reserve(static_cast<std::size_t>(v.Width) * v.Height);
+        for (LONG y = 0; y < v.Height; ++y)
+            copy.Pixels.insert(copy.Pixels.end(), v.Row32(y), v.Row32(y) + v.Width);
         out.push_back(std::move(copy));
     }
     return out;

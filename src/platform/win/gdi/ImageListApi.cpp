@@ -40,8 +40,8 @@ std::shared_ptr<TGdiBitmap> NewMask(LONG cx, LONG cy) {
 void CopyInto(const TGdiBitmap& target, const TGdiBitmap& source, LONG sx, const TTranslateContext& context) {
     const TDibView& dst = target.View();
     const TDibView& src = source.View();
-    const LONG w = std::min(dst.width, src.width - sx);
-    const LONG h = std::min(dst.height, src.height);
+    const LONG w = std::min(dst.Width, src.Width - sx);
+    const LONG h = std::min(dst.Height, src.Height);
     if (w <= 0 || h <= 0)
         return;
     const TColorTranslator translator(src, dst, context);
@@ -50,8 +50,8 @@ void CopyInto(const TGdiBitmap& target, const TGdiBitmap& source, LONG sx, const
 
 bool HasAlpha(const TGdiBitmap& picture) {
     const TDibView& v = picture.View();
-    for (LONG y = 0; y < v.height; ++y) {
-        for (LONG x = 0; x < v.width; ++x)
+    for (LONG y = 0; y < v.Height; ++y) {
+        for (LONG x = 0; x < v.Width; ++x)
             if (v.Row32(y)[x] >> 24)
                 return true;
     }
@@ -60,13 +60,13 @@ bool HasAlpha(const TGdiBitmap& picture) {
 
 // Makes masked picture pixels black, as drawing by AND and XOR needs.
 void BlackenMasked(TGdiImageList::TListImage& image) {
-    if (!image.mask || image.hasAlpha)
+    if (!image.Mask || image.HasAlpha)
         return;
-    const TDibView& p = image.picture->View();
-    const TDibView& m = image.mask->View();
-    for (LONG y = 0; y < p.height; ++y) {
-        for (LONG x = 0; x < p.width; ++x)
-            if (m.ops->GetPixel(m, x, y))
+    const TDibView& p = image.Picture->View();
+    const TDibView& m = image.Mask->View();
+    for (LONG y = 0; y < p.Height; ++y) {
+        for (LONG x = 0; x < p.Width; ++x)
+            if (m.Ops->GetPixel(m, x, y))
                 p.Row32(y)[x] = 0;
     }
 }
@@ -82,27 +82,27 @@ int AddStrip(TGdiImageList& list, const TGdiBitmap& image, const TGdiBitmap* mas
     const TTranslateContext context{RGB(0, 0, 0), RGB(255, 255, 255), image.IsMonoDdb(), false};
     for (LONG i = 0; i < count; ++i) {
         TGdiImageList::TListImage entry;
-        entry.picture = NewPicture(list.Cx(), list.Cy());
-        if (!entry.picture)
+        entry.Picture = NewPicture(list.Cx(), list.Cy());
+        if (!entry.Picture)
             return -1;
-        CopyInto(*entry.picture, image, i * list.Cx(), context);
-        entry.hasAlpha = image.BitsPerPixel() == 32 && HasAlpha(*entry.picture);
+        CopyInto(*entry.Picture, image, i * list.Cx(), context);
+        entry.HasAlpha = image.BitsPerPixel() == 32 && HasAlpha(*entry.Picture);
         if (list.Masked()) {
-            entry.mask = NewMask(list.Cx(), list.Cy());
-            if (!entry.mask)
+            entry.Mask = NewMask(list.Cx(), list.Cy());
+            if (!entry.Mask)
                 return -1;
             if (mask) {
                 const TTranslateContext maskContext{RGB(0, 0, 0), RGB(255, 255, 255), mask->IsMonoDdb(),
                                                     false};
-                CopyInto(*entry.mask, *mask, i * list.Cx(), maskContext);
+                CopyInto(*entry.Mask, *mask, i * list.Cx(), maskContext);
             } else if (maskColor) {
-                const TDibView& p = entry.picture->View();
-                const TDibView& m = entry.mask->View();
+                const TDibView& p = entry.Picture->View();
+                const TDibView& m = entry.Mask->View();
                 const DWORD key = ColorToPixel(p, *maskColor & 0xFFFFFF);
-                for (LONG y = 0; y < p.height; ++y) {
-                    for (LONG x = 0; x < p.width; ++x)
+                for (LONG y = 0; y < p.Height; ++y) {
+                    for (LONG x = 0; x < p.Width; ++x)
                         if ((p.Row32(y)[x] & 0xFFFFFF) == key)
-                            m.ops->MaskPixel(m, x, y, 0, 1);
+                            m.Ops->MaskPixel(m, x, y, 0, 1);
                 }
             }
             BlackenMasked(entry);
@@ -114,9 +114,9 @@ int AddStrip(TGdiImageList& list, const TGdiBitmap& image, const TGdiBitmap* mas
 
 TBltSource SourceOfBitmap(const TGdiBitmap& bitmap) {
     TBltSource src;
-    src.view = bitmap.View();
-    src.isMonoDdb = bitmap.IsMonoDdb();
-    src.bounds = src.view.Bounds();
+    src.View = bitmap.View();
+    src.IsMonoDdb = bitmap.IsMonoDdb();
+    src.Bounds = src.View.Bounds();
     return src;
 }
 
@@ -125,11 +125,11 @@ TBltSource SourceOfBitmap(const TGdiBitmap& bitmap) {
 void MaskedCopy(TDeviceContext& dc, LONG x, LONG y, LONG w, LONG h, const TGdiImageList::TListImage& image,
                 const COLORREF* background) {
     const TDibView& dst = dc.Surface();
-    const TDibView& pv = image.picture->View();
-    const TDibView& mv = image.mask->View();
+    const TDibView& pv = image.Picture->View();
+    const TDibView& mv = image.Mask->View();
     const TColorTranslator toDst(pv, dst, dc.MakeTranslateContext(false));
     const DWORD bk =
-        background ? dc.PixelOf(*background) & (dst.bitsPerPixel == 32 ? 0x00FFFFFFu : 0xFFFFFFFFu) : 0;
+        background ? dc.PixelOf(*background) & (dst.BitsPerPixel == 32 ? 0x00FFFFFFu : 0xFFFFFFFFu) : 0;
     std::vector<DWORD> picture;
     std::vector<DWORD> mask;
     std::vector<DWORD> target;
@@ -139,26 +139,26 @@ void MaskedCopy(TDeviceContext& dc, LONG x, LONG y, LONG w, LONG h, const TGdiIm
         mask.resize(static_cast<size_t>(n));
         target.resize(static_cast<size_t>(n));
         for (LONG row = r.top; row < r.bottom; ++row) {
-            pv.ops->ReadRow(pv, r.left - x, row - y, n, picture.data());
+            pv.Ops->ReadRow(pv, r.left - x, row - y, n, picture.data());
             toDst.Translate(picture.data(), picture.data(), n);
-            mv.ops->ReadRow(mv, r.left - x, row - y, n, mask.data());
-            dst.ops->ReadRow(dst, r.left, row, n, target.data());
+            mv.Ops->ReadRow(mv, r.left - x, row - y, n, mask.data());
+            dst.Ops->ReadRow(dst, r.left, row, n, target.data());
             for (LONG i = 0; i < n; ++i)
                 if (!mask[static_cast<size_t>(i)])
                     target[static_cast<size_t>(i)] = picture[static_cast<size_t>(i)];
                 else if (background)
                     target[static_cast<size_t>(i)] = bk;
-            dst.ops->WriteRow(dst, r.left, row, n, target.data());
+            dst.Ops->WriteRow(dst, r.left, row, n, target.data());
         }
     }
 }
 
 void Dither(TDeviceContext& dc, const TGdiImageList::TListImage& image, LONG x, LONG y, LONG w, LONG h,
             COLORREF color, int every) {
-    const TDibView* mask = image.mask ? &image.mask->View() : nullptr;
+    const TDibView* mask = image.Mask ? &image.Mask->View() : nullptr;
     for (LONG j = 0; j < h; ++j) {
         for (LONG i = 0; i < w; ++i) {
-            const bool drawn = !mask || !mask->ops->GetPixel(*mask, i, j);
+            const bool drawn = !mask || !mask->Ops->GetPixel(*mask, i, j);
             const bool dot = every == 2 ? ((i + j) % 2 == 0) : (i % 2 == 0 && j % 2 == 0);
             if (drawn && dot)
                 PaintRect(dc, RECT{x + i, y + j, x + i + 1, y + j + 1}, color);
@@ -215,21 +215,21 @@ int ImageList_ReplaceIcon(HIMAGELIST handle, int index, HICON iconHandle) {
         return -1;
     // Render the icon's image and mask at the list's size through a memory DC.
     TGdiImageList::TListImage entry;
-    entry.picture = NewPicture(list->Cx(), list->Cy());
-    entry.mask = list->Masked() ? NewMask(list->Cx(), list->Cy()) : nullptr;
+    entry.Picture = NewPicture(list->Cx(), list->Cy());
+    entry.Mask = list->Masked() ? NewMask(list->Cx(), list->Cy()) : nullptr;
     auto dc = TDeviceContext::CreateMemory();
-    if (!entry.picture || (list->Masked() && !entry.mask) || !dc)
+    if (!entry.Picture || (list->Masked() && !entry.Mask) || !dc)
         return -1;
     {
         std::lock_guard dcLock(dc->Mutex());
-        dc->SelectBitmap(TDcRef<TGdiBitmap>(entry.picture));
+        dc->SelectBitmap(TDcRef<TGdiBitmap>(entry.Picture));
         DrawIconOn(*dc, *icon, 0, 0, list->Cx(), list->Cy(), DI_IMAGE);
-        if (entry.mask) {
-            dc->SelectBitmap(TDcRef<TGdiBitmap>(entry.mask));
+        if (entry.Mask) {
+            dc->SelectBitmap(TDcRef<TGdiBitmap>(entry.Mask));
             DrawIconOn(*dc, *icon, 0, 0, list->Cx(), list->Cy(), DI_MASK);
         }
     }
-    entry.hasAlpha = HasAlpha(*entry.picture);
+    entry.HasAlpha = HasAlpha(*entry.Picture);
     BlackenMasked(entry);
     if (index == -1) {
         images.push_back(std::move(entry));
@@ -311,10 +311,10 @@ BOOL ImageList_GetImageInfo(HIMAGELIST handle, int index, IMAGEINFO* info) {
     // not delete them) and the image lies at their origin.
     TGdiImageList::TListImage& image = list->Images()[static_cast<size_t>(index)];
     *info = IMAGEINFO{};
-    info->hbmImage = image.pictureHandle.For(image.picture);
-    info->hbmMask = image.maskHandle.For(image.mask);
+    info->hbmImage = image.PictureHandle.For(image.Picture);
+    info->hbmMask = image.MaskHandle.For(image.Mask);
     info->rcImage = RECT{0, 0, list->Cx(), list->Cy()};
-    if (!info->hbmImage || (image.mask && !info->hbmMask))
+    if (!info->hbmImage || (image.Mask && !info->hbmMask))
         return Fail(ERROR_NOT_ENOUGH_MEMORY, BOOL{0});
     return 1;
 }
@@ -327,13 +327,13 @@ HICON ImageList_GetIcon(HIMAGELIST handle, int index, UINT) {
     if (index < 0 || static_cast<size_t>(index) >= list->Images().size())
         return nullptr;
     const TGdiImageList::TListImage& image = list->Images()[static_cast<size_t>(index)];
-    std::shared_ptr<TGdiBitmap> mask = image.mask;
+    std::shared_ptr<TGdiBitmap> mask = image.Mask;
     if (!mask) {
         mask = NewMask(list->Cx(), list->Cy());
         if (!mask)
             return nullptr;
     }
-    auto icon = MakeIcon(true, 0, 0, mask.get(), image.picture.get());
+    auto icon = MakeIcon(true, 0, 0, mask.get(), image.Picture.get());
     return icon ? Register<HICON>(std::move(icon)) : nullptr;
 }
 
@@ -353,19 +353,19 @@ BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC dcHandle, int x, int y, 
     const LONG h = (dy <= 0 || dy > list->Cy()) ? list->Cy() : dy;
     const POINT p = dc->LogicalToSurface(x, y);
     TDcState& state = dc->State();
-    const COLORREF savedText = state.textColor;
-    const COLORREF savedBk = state.bkColor;
-    state.textColor = RGB(0, 0, 0);
-    state.bkColor = RGB(255, 255, 255);
+    const COLORREF savedText = state.TextColor;
+    const COLORREF savedBk = state.BkColor;
+    state.TextColor = RGB(0, 0, 0);
+    state.BkColor = RGB(255, 255, 255);
     const COLORREF bk = background == CLR_DEFAULT ? list->BkColor() : background;
     const bool transparent = (style & ILD_TRANSPARENT) || bk == CLR_NONE;
     if (style & ILD_MASK) {
-        if (image.mask)
-            BltCore(*dc, p.x, p.y, w, h, SourceOfBitmap(*image.mask), 0, 0, 0xCC);
-    } else if ((style & ILD_IMAGE) || (!image.mask && !image.hasAlpha)) {
-        BltCore(*dc, p.x, p.y, w, h, SourceOfBitmap(*image.picture), 0, 0, 0xCC);
-    } else if (image.hasAlpha) {
-        if (const auto premultiplied = Premultiplied(*image.picture)) {
+        if (image.Mask)
+            BltCore(*dc, p.x, p.y, w, h, SourceOfBitmap(*image.Mask), 0, 0, 0xCC);
+    } else if ((style & ILD_IMAGE) || (!image.Mask && !image.HasAlpha)) {
+        BltCore(*dc, p.x, p.y, w, h, SourceOfBitmap(*image.Picture), 0, 0, 0xCC);
+    } else if (image.HasAlpha) {
+        if (const auto premultiplied = Premultiplied(*image.Picture)) {
             AlphaBlendCore(*dc, p.x, p.y, w, h, SourceOfBitmap(*premultiplied), 0, 0, w, h,
                            BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
         }
@@ -376,8 +376,8 @@ BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC dcHandle, int x, int y, 
         const COLORREF fg = foreground == CLR_DEFAULT ? Sys(COLOR_HIGHLIGHT) : foreground;
         Dither(*dc, image, p.x, p.y, w, h, fg, (style & ILD_BLEND50) ? 2 : 4);
     }
-    state.textColor = savedText;
-    state.bkColor = savedBk;
+    state.TextColor = savedText;
+    state.BkColor = savedBk;
     return 1;
 }
 

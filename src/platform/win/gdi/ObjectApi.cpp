@@ -31,12 +31,12 @@ HGDIOBJ SelectBitmap(TDeviceContext& dc, std::shared_ptr<TGdiObject> object) {
     auto bitmap = std::static_pointer_cast<TGdiBitmap>(std::move(object));
     if (!dc.IsMemoryDC())
         return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ{});
-    if (dc.State().bitmap.Get() == bitmap.get())
+    if (dc.State().Bitmap.Get() == bitmap.get())
         return bitmap->Handle();
     // A bitmap lives in one DC at a time; only the stock bitmap is shared.
     if (bitmap->HasDcReferences() && !bitmap->IsStock())
         return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ{});
-    HGDIOBJ previous = dc.State().bitmap->Handle();
+    HGDIOBJ previous = dc.State().Bitmap->Handle();
     dc.SelectBitmap(TDcRef<TGdiBitmap>(std::move(bitmap)));
     return previous;
 }
@@ -52,11 +52,11 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ handle) {
     switch (object->Kind()) {
     case TGdiKind::gkPen:
     case TGdiKind::gkExtPen:
-        return Swap(state.pen, std::move(object));
+        return Swap(state.Pen, std::move(object));
     case TGdiKind::gkBrush:
-        return Swap(state.brush, std::move(object));
+        return Swap(state.Brush, std::move(object));
     case TGdiKind::gkFont:
-        return Swap(state.font, std::move(object));
+        return Swap(state.Font, std::move(object));
     case TGdiKind::gkBitmap:
         return SelectBitmap(*dc, std::move(object));
     case TGdiKind::gkRegion: {
@@ -194,15 +194,15 @@ HGDIOBJ GetCurrentObject(HDC dcHandle, UINT type) {
     switch (type) {
     case OBJ_PEN:
     case OBJ_EXTPEN:
-        return state.pen->Handle();
+        return state.Pen->Handle();
     case OBJ_BRUSH:
-        return state.brush->Handle();
+        return state.Brush->Handle();
     case OBJ_FONT:
-        return state.font->Handle();
+        return state.Font->Handle();
     case OBJ_PAL:
-        return state.palette->Handle();
+        return state.Palette->Handle();
     case OBJ_BITMAP:
-        return state.bitmap ? state.bitmap->Handle() : TGdiStock::Instance().DefaultBitmapHandle();
+        return state.Bitmap ? state.Bitmap->Handle() : TGdiStock::Instance().DefaultBitmapHandle();
     default:
         return Fail(ERROR_INVALID_PARAMETER, HGDIOBJ{});
     }
@@ -348,7 +348,7 @@ HPALETTE SelectPalette(HDC dcHandle, HPALETTE paletteHandle, BOOL) {
     TDcLock dc(dcHandle);
     if (!dc || !palette)
         return nullptr;
-    return static_cast<HPALETTE>(Swap(dc->State().palette, std::move(palette)));
+    return static_cast<HPALETTE>(Swap(dc->State().Palette, std::move(palette)));
 }
 
 UINT RealizePalette(HDC dcHandle) {

@@ -11,9 +11,9 @@ namespace win::gdi_p {
 
 inline TBrushPattern SolidPattern(const TDeviceContext& dc, COLORREF color) {
     TBrushPattern pattern;
-    pattern.isSolid = true;
-    pattern.solid =
-        dc.PixelOf(color & 0xFFFFFF) & (dc.Surface().bitsPerPixel == 32 ? 0x00FFFFFFu : 0xFFFFFFFFu);
+    pattern.IsSolid = true;
+    pattern.Solid =
+        dc.PixelOf(color & 0xFFFFFF) & (dc.Surface().BitsPerPixel == 32 ? 0x00FFFFFFu : 0xFFFFFFFFu);
     return pattern;
 }
 
@@ -31,12 +31,12 @@ inline void PaintRegion(TDeviceContext& dc, const TRegion& region, COLORREF colo
 inline void PaintChecker(TDeviceContext& dc, const RECT& rect, COLORREF even, COLORREF odd) {
     if (RectIsEmpty(rect))
         return;
-    const DWORD a = SolidPattern(dc, even).solid;
-    const DWORD b = SolidPattern(dc, odd).solid;
+    const DWORD a = SolidPattern(dc, even).Solid;
+    const DWORD b = SolidPattern(dc, odd).Solid;
     TBrushPattern checker;
-    checker.width = 2;
-    checker.height = 2;
-    checker.pixels = {a, b, b, a};
+    checker.Width = 2;
+    checker.Height = 2;
+    checker.Pixels = {a, b, b, a};
     raster::FillArea(dc, rect, checker, 0xF0);
 }
 

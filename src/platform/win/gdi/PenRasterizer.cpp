@@ -44,16 +44,16 @@ LONGLONG MinorOffset(LONGLONG i, LONGLONG major, LONGLONG minor) {
 
 TPenRasterizer::TPenRasterizer(TDeviceContext& dc) : FDc(dc) {
     const TDcState& state = dc.State();
-    const TGdiPen& pen = *state.pen;
-    FNull = pen.Style() == PS_NULL || state.rop2 == R2_NOP;
+    const TGdiPen& pen = *state.Pen;
+    FNull = pen.Style() == PS_NULL || state.Rop2 == R2_NOP;
     FWidth = pen.Width() == 0 ? 1 : pen.Width();
     if (!pen.IsGeometric())
         FWidth = 1;
     FEndCap = pen.EndCap();
     FJoin = pen.Join();
-    FPenMasks = Rop2Masks(state.rop2, dc.PixelOf(dc.PenColor()));
-    FGapMasks = Rop2Masks(state.rop2, dc.PixelOf(state.bkColor & 0xFFFFFF));
-    FOpaqueGaps = state.bkMode == OPAQUE;
+    FPenMasks = Rop2Masks(state.Rop2, dc.PixelOf(dc.PenColor()));
+    FGapMasks = Rop2Masks(state.Rop2, dc.PixelOf(state.BkColor & 0xFFFFFF));
+    FOpaqueGaps = state.BkMode == OPAQUE;
     if (FWidth == 1) {
         FDashes = pen.Style() == PS_USERSTYLE ? pen.UserStyle() : DashesOf(pen.Style());
         for (DWORD d : FDashes)
@@ -163,9 +163,9 @@ void TPenRasterizer::PlotRun(const POINT& from, LONG adx, LONG ady, int sx, int 
             const LONG b = static_cast<LONG>(minorStart + minorSign * m);
             const TRopMasks& masks = gap ? FGapMasks : FPenMasks;
             if (xMajor)
-                dst.ops->MaskPixel(dst, a, b, masks.andMask, masks.xorMask);
+                dst.Ops->MaskPixel(dst, a, b, masks.AndMask, masks.XorMask);
             else
-                dst.ops->MaskPixel(dst, b, a, masks.andMask, masks.xorMask);
+                dst.Ops->MaskPixel(dst, b, a, masks.AndMask, masks.XorMask);
         }
     }
 }

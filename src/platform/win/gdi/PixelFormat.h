@@ -23,27 +23,27 @@ struct TPixelFormatOps;
 
 enum class TRgb16Layout : std::uint8_t { rl555, rl565 };
 
-// The pixels of a bitmap as the primitives see them: `bits` points at the top
-// row, and `stride` is negative for a bottom-up DIB.
+// The pixels of a bitmap as the primitives see them: `Bits` points at the top
+// row, and `Stride` is negative for a bottom-up DIB.
 struct TDibView {
-    std::uint8_t* bits = nullptr;
-    std::ptrdiff_t stride = 0;
-    LONG width = 0;
-    LONG height = 0;
-    int bitsPerPixel = 0;
-    const RGBQUAD* colors = nullptr;
-    int colorCount = 0;
-    const TPixelFormatOps* ops = nullptr;
-    TRgb16Layout rgb16 = TRgb16Layout::rl555; // 16 bits only
+    std::uint8_t* Bits = nullptr;
+    std::ptrdiff_t Stride = 0;
+    LONG Width = 0;
+    LONG Height = 0;
+    int BitsPerPixel = 0;
+    const RGBQUAD* Colors = nullptr;
+    int ColorCount = 0;
+    const TPixelFormatOps* Ops = nullptr;
+    TRgb16Layout Rgb16 = TRgb16Layout::rl555; // 16 bits only
 
-    std::uint8_t* Row(LONG y) const { return bits + y * stride; }
+    std::uint8_t* Row(LONG y) const { return Bits + y * Stride; }
     // The row as pixel values when the format stores them as 32-bit words.
     DWORD* Row32(LONG y) const { return reinterpret_cast<DWORD*>(Row(y)); }
-    RECT Bounds() const { return RECT{0, 0, width, height}; }
+    RECT Bounds() const { return RECT{0, 0, Width, Height}; }
 };
 
 struct TPixelFormatOps {
-    int bitsPerPixel;
+    int BitsPerPixel;
     DWORD (*GetPixel)(const TDibView& dib, LONG x, LONG y);
     // dst = (dst & andMask) ^ xorMask for one pixel or a rectangle.
     void (*MaskPixel)(const TDibView& dib, LONG x, LONG y, DWORD andMask, DWORD xorMask);

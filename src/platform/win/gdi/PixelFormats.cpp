@@ -13,11 +13,11 @@ namespace win {
 namespace {
 
 [[maybe_unused]] bool InBounds(const TDibView& dib, LONG x, LONG y) {
-    return x >= 0 && y >= 0 && x < dib.width && y < dib.height;
+    return x >= 0 && y >= 0 && x < dib.Width && y < dib.Height;
 }
 
 [[maybe_unused]] bool RectInBounds(const TDibView& dib, const RECT& r) {
-    return r.left >= 0 && r.top >= 0 && r.right <= dib.width && r.bottom <= dib.height && r.left < r.right &&
+    return r.left >= 0 && r.top >= 0 && r.right <= dib.Width && r.bottom <= dib.Height && r.left < r.right &&
            r.top < r.bottom;
 }
 
@@ -26,7 +26,7 @@ namespace {
 template <typename RowFn>
 void ForEachRowSafe(const TDibView& dst, const RECT& rect, const TDibView& src, POINT srcOrigin, RowFn fn) {
     const LONG h = rect.bottom - rect.top;
-    const bool backwards = dst.bits == src.bits && srcOrigin.y < rect.top;
+    const bool backwards = dst.Bits == src.Bits && srcOrigin.y < rect.top;
     for (LONG i = 0; i < h; ++i) {
         const LONG row = backwards ? h - 1 - i : i;
         fn(rect.top + row, srcOrigin.y + row);
@@ -114,7 +114,7 @@ template <int Bits>
 void CopyRectPacked(const TDibView& dst, const RECT& rect, const TDibView& src, POINT so) {
     assert(RectInBounds(dst, rect));
     const LONG w = rect.right - rect.left;
-    const bool sameRow = dst.bits == src.bits;
+    const bool sameRow = dst.Bits == src.Bits;
     ForEachRowSafe(dst, rect, src, so, [&](LONG dy, LONG sy) {
         if (Bits == 8 || ((rect.left * Bits) % 8 == 0 && (so.x * Bits) % 8 == 0 && (w * Bits) % 8 == 0)) {
             std::memmove(dst.Row(dy) + rect.left * Bits / 8, src.Row(sy) + so.x * Bits / 8,
@@ -139,7 +139,7 @@ DWORD Get16(const TDibView& dib, LONG x, LONG y) {
 }
 
 void Put16(const TDibView& dib, LONG x, LONG y, DWORD value) {
-    const DWORD mask = dib.rgb16 == TRgb16Layout::rl565 ? 0xFFFFu : 0x7FFFu;
+    const DWORD mask = dib.Rgb16 == TRgb16Layout::rl565 ? 0xFFFFu : 0x7FFFu;
     const std::uint16_t v = static_cast<std::uint16_t>(value & mask);
     std::memcpy(dib.Row(y) + x * 2, &v, 2);
 }
@@ -165,7 +165,7 @@ void ReadRow16(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
 
 void WriteRow16(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
     assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
-    const DWORD mask = dib.rgb16 == TRgb16Layout::rl565 ? 0xFFFFu : 0x7FFFu;
+    const DWORD mask = dib.Rgb16 == TRgb16Layout::rl565 ? 0xFFFFu : 0x7FFFu;
     std::uint8_t* p = dib.Row(y) + x * 2;
     for (LONG i = 0; i < count; ++i, p += 2) {
         const DWORD v = in[i] & mask;
@@ -302,7 +302,7 @@ void WriteRow32(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in
 
 template <int Bits>
 constexpr TPixelFormatOps FormatPacked{
-    .bitsPerPixel = Bits,
+    .BitsPerPixel = Bits,
     .GetPixel = GetPacked<Bits>,
     .MaskPixel = MaskPacked<Bits>,
     .SolidRect = SolidRectPacked<Bits>,
@@ -312,7 +312,7 @@ constexpr TPixelFormatOps FormatPacked{
 };
 
 constexpr TPixelFormatOps Format16{
-    .bitsPerPixel = 16,
+    .BitsPerPixel = 16,
     .GetPixel = Get16,
     .MaskPixel = Mask16,
     .SolidRect = SolidRect16,
@@ -322,7 +322,7 @@ constexpr TPixelFormatOps Format16{
 };
 
 constexpr TPixelFormatOps Format24{
-    .bitsPerPixel = 24,
+    .BitsPerPixel = 24,
     .GetPixel = Get24,
     .MaskPixel = Mask24,
     .SolidRect = SolidRect24,
@@ -332,7 +332,7 @@ constexpr TPixelFormatOps Format24{
 };
 
 constexpr TPixelFormatOps Format32{
-    .bitsPerPixel = 32,
+    .BitsPerPixel = 32,
     .GetPixel = Get32,
     .MaskPixel = Mask32,
     .SolidRect = SolidRect32,

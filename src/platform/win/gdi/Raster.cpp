@@ -11,8 +11,8 @@ namespace win::raster {
 
 TDibView Argb32View() {
     TDibView view;
-    view.bitsPerPixel = 32;
-    view.ops = PixelFormatFor(32);
+    view.BitsPerPixel = 32;
+    view.Ops = PixelFormatFor(32);
     return view;
 }
 
@@ -31,28 +31,28 @@ T* Buffer(LONG n) {
 // The destination row to operate on: the pixels themselves on 32 bits, else
 // a copy that WriteBack stores.
 DWORD* DestRow(const TDibView& dst, LONG x, LONG y, LONG n, bool needValues) {
-    if (dst.bitsPerPixel == 32)
+    if (dst.BitsPerPixel == 32)
         return dst.Row32(y) + x;
     DWORD* row = Buffer<DstRowTag>(n);
     if (needValues)
-        dst.ops->ReadRow(dst, x, y, n, row);
+        dst.Ops->ReadRow(dst, x, y, n, row);
     return row;
 }
 
 void WriteBack(const TDibView& dst, LONG x, LONG y, LONG n, const DWORD* row) {
-    if (dst.bitsPerPixel != 32)
-        dst.ops->WriteRow(dst, x, y, n, row);
+    if (dst.BitsPerPixel != 32)
+        dst.Ops->WriteRow(dst, x, y, n, row);
 }
 
 } // namespace
 
 void PatternRect(const TDibView& dst, const RECT& r, const TBrushPattern& pattern, BYTE rop3) {
     assert(r.left >= 0 && r.top >= 0 && r.right <= dst.width && r.bottom <= dst.height);
-    if (RectIsEmpty(r) || pattern.isNull)
+    if (RectIsEmpty(r) || pattern.IsNull)
         return;
-    if (!Rop3UsesPattern(rop3) || pattern.isSolid) {
-        const TRopMasks m = Rop3PatternMasks(rop3, pattern.isSolid ? pattern.solid : 0);
-        dst.ops->SolidRect(dst, r, m.andMask, m.xorMask);
+    if (!Rop3UsesPattern(rop3) || pattern.IsSolid) {
+        const TRopMasks m = Rop3PatternMasks(rop3, pattern.IsSolid ? pattern.Solid : 0);
+        dst.Ops->SolidRect(dst, r, m.AndMask, m.XorMask);
         return;
     }
     const LONG n = r.right - r.left;
@@ -102,8 +102,8 @@ void BltRect(const TDibView& dst, const RECT& r, const TDibView& src, POINT so,
            so.y + (r.bottom - r.top) <= src.height);
     if (RectIsEmpty(r))
         return;
-    if (rop3 == 0xCC && translator.IsIdentity() && dst.bitsPerPixel == src.bitsPerPixel) {
-        dst.ops->CopyRect(dst, r, src, so);
+    if (rop3 == 0xCC && translator.IsIdentity() && dst.BitsPerPixel == src.BitsPerPixel) {
+        dst.Ops->CopyRect(dst, r, src, so);
         return;
     }
     if (!Rop3UsesSource(rop3)) {
@@ -114,15 +114,15 @@ void BltRect(const TDibView& dst, const RECT& r, const TDibView& src, POINT so,
     const LONG n = r.right - r.left;
     const LONG h = r.bottom - r.top;
     const bool usesDest = Rop3UsesDest(rop3);
-    const bool usesPattern = Rop3UsesPattern(rop3) && pattern && !pattern->isNull;
+    const bool usesPattern = Rop3UsesPattern(rop3) && pattern && !pattern->IsNull;
     DWORD* srcRow = Buffer<SrcRowTag>(n);
     DWORD* pat = usesPattern ? Buffer<PatRowTag>(n) : nullptr;
     // Rows bottom-up when the source lies above the destination in one bitmap.
-    const bool backwards = dst.bits == src.bits && so.y < r.top;
+    const bool backwards = dst.Bits == src.Bits && so.y < r.top;
     for (LONG i = 0; i < h; ++i) {
         const LONG k = backwards ? h - 1 - i : i;
         const LONG y = r.top + k;
-        src.ops->ReadRow(src, so.x, so.y + k, n, srcRow);
+        src.Ops->ReadRow(src, so.x, so.y + k, n, srcRow);
         CombineSourceRow(dst, r.left, y, n, srcRow, translator, pattern, pat, rop3, usesDest);
     }
 }
@@ -133,7 +133,7 @@ void SampledRect(const TDibView& dst, const RECT& r, TSourceSampler& sampler, PO
         return;
     const LONG n = r.right - r.left;
     const bool usesDest = Rop3UsesDest(rop3);
-    const bool usesPattern = Rop3UsesPattern(rop3) && pattern && !pattern->isNull;
+    const bool usesPattern = Rop3UsesPattern(rop3) && pattern && !pattern->IsNull;
     DWORD* srcRow = Buffer<SrcRowTag>(n);
     DWORD* pat = usesPattern ? Buffer<PatRowTag>(n) : nullptr;
     for (LONG y = r.top; y < r.bottom; ++y) {
@@ -143,14 +143,14 @@ void SampledRect(const TDibView& dst, const RECT& r, TSourceSampler& sampler, PO
 }
 
 void FillArea(TDeviceContext& dc, const RECT& surfaceRect, const TBrushPattern& pattern, BYTE rop3) {
-    if (pattern.isNull && Rop3UsesPattern(rop3))
+    if (pattern.IsNull && Rop3UsesPattern(rop3))
         return;
     for (const RECT& r : dc.TotalClip().ClipRects(RectNormalized(surfaceRect)))
         PatternRect(dc.Surface(), r, pattern, rop3);
 }
 
 void FillRegion(TDeviceContext& dc, const TRegion& surfaceRegion, const TBrushPattern& pattern, BYTE rop3) {
-    if (pattern.isNull && Rop3UsesPattern(rop3))
+    if (pattern.IsNull && Rop3UsesPattern(rop3))
         return;
     const TRegion visible = TRegion::Combine(surfaceRegion, dc.TotalClip(), RGN_AND);
     for (const RECT& r : visible.Rects())
@@ -161,7 +161,7 @@ void MaskRegion(TDeviceContext& dc, const TRegion& surfaceRegion, TRopMasks mask
     const TRegion visible = TRegion::Combine(surfaceRegion, dc.TotalClip(), RGN_AND);
     const TDibView& dst = dc.Surface();
     for (const RECT& r : visible.Rects())
-        dst.ops->SolidRect(dst, r, masks.andMask, masks.xorMask);
+        dst.Ops->SolidRect(dst, r, masks.AndMask, masks.XorMask);
 }
 
 } // namespace win::raster

@@ -12,8 +12,8 @@
 namespace win {
 
 struct TRopMasks {
-    DWORD andMask;
-    DWORD xorMask;
+    DWORD AndMask;
+    DWORD XorMask;
 };
 
 // The truth-table byte of a ternary raster operation code: bit P*4 + S*2 + D.

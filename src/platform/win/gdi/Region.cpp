@@ -101,7 +101,7 @@ void TRegion::AppendBand(LONG top, LONG bottom, const std::vector<TSpan>& spans)
         bool same = true;
         for (size_t i = 0; i < spans.size() && same; ++i) {
             const RECT& r = FRects[FLastBand + i];
-            same = r.left == spans[i].left && r.right == spans[i].right;
+            same = r.left == spans[i].Left && r.right == spans[i].Right;
         }
         if (same) {
             for (size_t i = FLastBand; i < FRects.size(); ++i)
@@ -113,13 +113,13 @@ void TRegion::AppendBand(LONG top, LONG bottom, const std::vector<TSpan>& spans)
     FLastBand = FRects.size();
     for (const TSpan& s : spans) {
         assert(s.left < s.right);
-        FRects.push_back(RECT{s.left, top, s.right, bottom});
+        FRects.push_back(RECT{s.Left, top, s.Right, bottom});
     }
     if (FLastBand == 0) {
-        FBox = RECT{spans.front().left, top, spans.back().right, bottom};
+        FBox = RECT{spans.front().Left, top, spans.back().Right, bottom};
     } else {
-        FBox.left = std::min(FBox.left, spans.front().left);
-        FBox.right = std::max(FBox.right, spans.back().right);
+        FBox.left = std::min(FBox.left, spans.front().Left);
+        FBox.right = std::max(FBox.right, spans.back().Right);
         FBox.bottom = bottom;
     }
 }
@@ -175,8 +175,8 @@ void CombineSpans(const std::vector<TSpan>& a, const std::vector<TSpan>& b, int 
     bool inside = false;
     LONG start = 0;
     while (ia < a.size() * 2 || ib < b.size() * 2) {
-        LONG xa = ia < a.size() * 2 ? (ia % 2 ? a[ia / 2].right : a[ia / 2].left) : LONG{0x7FFFFFFF};
-        LONG xb = ib < b.size() * 2 ? (ib % 2 ? b[ib / 2].right : b[ib / 2].left) : LONG{0x7FFFFFFF};
+        LONG xa = ia < a.size() * 2 ? (ia % 2 ? a[ia / 2].Right : a[ia / 2].Left) : LONG{0x7FFFFFFF};
+        LONG xb = ib < b.size() * 2 ? (ib % 2 ? b[ib / 2].Right : b[ib / 2].Left) : LONG{0x7FFFFFFF};
         LONG x = std::min(xa, xb);
         if (xa == x) {
             inA = !inA;
@@ -190,8 +190,8 @@ void CombineSpans(const std::vector<TSpan>& a, const std::vector<TSpan>& b, int 
         if (now && !inside) {
             start = x;
         } else if (!now && inside) {
-            if (!out.empty() && out.back().right == start)
-                out.back().right = x;
+            if (!out.empty() && out.back().Right == start)
+                out.back().Right = x;
             else if (x > start)
                 out.push_back(TSpan{start, x});
         }

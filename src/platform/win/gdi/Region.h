@@ -23,8 +23,8 @@ constexpr LONG GDI_COORD_MIN = -(1 << 27);
 constexpr LONG COORD_CLAMP = 1 << 29;
 
 struct TSpan {
-    LONG left;
-    LONG right;
+    LONG Left;
+    LONG Right;
 };
 
 class TRegion {

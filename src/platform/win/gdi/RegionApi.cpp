@@ -138,11 +138,11 @@ HRGN ExtCreateRegion(const void* transform, DWORD count, const RGNDATA* data) {
         spans.clear();
         for (const RECT* r : active)
             spans.push_back(TSpan{r->left, r->right});
-        std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.left < b.left; });
+        std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.Left < b.Left; });
         merged.clear();
         for (const TSpan& sp : spans)
-            if (!merged.empty() && merged.back().right >= sp.left)
-                merged.back().right = std::max(merged.back().right, sp.right);
+            if (!merged.empty() && merged.back().Right >= sp.Left)
+                merged.back().Right = std::max(merged.back().Right, sp.Right);
             else
                 merged.push_back(sp);
         region.AppendBand(ys[i], ys[i + 1], merged);
@@ -270,7 +270,7 @@ BOOL PaintRgn(HDC dcHandle, HRGN region) {
         TDcLock dc(dcHandle);
         if (!dc)
             return 0;
-        rop2 = dc->State().rop2;
+        rop2 = dc->State().Rop2;
     }
     return PaintRegion(dcHandle, region, nullptr, Rop2ToRop3(rop2));
 }

@@ -112,16 +112,16 @@ std::optional<TRegion> FixedPolyPolygonRegion(const TFixedPoint* points, const I
             const TFixedPoint a = points[base + i];
             const TFixedPoint b = points[base + (i + 1) % n];
             for (const TFixedPoint& pt : {a, b})
-                if (pt.x < FIXED_MIN || pt.x > FIXED_MAX || pt.y < FIXED_MIN || pt.y > FIXED_MAX)
+                if (pt.X < FIXED_MIN || pt.X > FIXED_MAX || pt.Y < FIXED_MIN || pt.Y > FIXED_MAX)
                     return std::nullopt;
-            if (a.y == b.y)
+            if (a.Y == b.Y)
                 continue;
-            if (a.y < b.y)
-                edges.push_back(TEdge{a.x, a.y, b.x, b.y, 1});
+            if (a.Y < b.Y)
+                edges.push_back(TEdge{a.X, a.Y, b.X, b.Y, 1});
             else
-                edges.push_back(TEdge{b.x, b.y, a.x, a.y, -1});
-            minY = std::min({minY, a.y, b.y});
-            maxY = std::max({maxY, a.y, b.y});
+                edges.push_back(TEdge{b.X, b.Y, a.X, a.Y, -1});
+            minY = std::min({minY, a.Y, b.Y});
+            maxY = std::max({maxY, a.Y, b.Y});
         }
         base += static_cast<size_t>(n);
     }
@@ -169,8 +169,8 @@ std::optional<TRegion> FixedPolyPolygonRegion(const TFixedPoint* points, const I
                 const LONGLONG r = std::min<LONGLONG>(c.column, limit.right);
                 if (l >= r)
                     continue;
-                if (!spans.empty() && spans.back().right >= l)
-                    spans.back().right = std::max(spans.back().right, static_cast<LONG>(r));
+                if (!spans.empty() && spans.back().Right >= l)
+                    spans.back().Right = std::max(spans.back().Right, static_cast<LONG>(r));
                 else
                     spans.push_back(TSpan{static_cast<LONG>(l), static_cast<LONG>(r)});
             }

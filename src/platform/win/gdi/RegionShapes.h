@@ -32,8 +32,8 @@ std::optional<TRegion> PolyPolygonRegion(const POINT* points, const INT* counts,
 // A point in sixteenths of a pixel, for shapes with corners between pixel
 // centres (wide lines). Pixel (x, y) has its centre at (16x + 8, 16y + 8).
 struct TFixedPoint {
-    LONGLONG x;
-    LONGLONG y;
+    LONGLONG X;
+    LONGLONG Y;
 };
 
 std::optional<TRegion> FixedPolyPolygonRegion(const TFixedPoint* points, const INT* counts, int polygonCount,

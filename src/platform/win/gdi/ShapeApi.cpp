@@ -75,21 +75,21 @@ RECT WorkLimit(TDeviceContext& dc) {
 }
 
 void FillInterior(TDeviceContext& dc, const TRegion& interior) {
-    if (interior.IsEmpty() || dc.State().brush->Style() == BS_NULL)
+    if (interior.IsEmpty() || dc.State().Brush->Style() == BS_NULL)
         return;
-    raster::FillRegion(dc, interior, dc.RealizeCurrentBrush(), Rop2ToRop3(dc.State().rop2));
+    raster::FillRegion(dc, interior, dc.RealizeCurrentBrush(), Rop2ToRop3(dc.State().Rop2));
 }
 
 BOOL DrawShape(HDC dcHandle, TShapeKind kind, int left, int top, int right, int bottom, int ew, int eh) {
     TDcLock dc(dcHandle);
     if (!dc)
         return 0;
-    if (dc->State().rop2 == R2_NOP)
+    if (dc->State().Rop2 == R2_NOP)
         return 1;
     const RECT box = RectNormalized(dc->LogicalToSurface(MakeRect(left, top, right, bottom)));
     if (RectIsEmpty(box) || dc->TotalClip().IsEmpty())
         return 1;
-    const TGdiPen& pen = *dc->State().pen;
+    const TGdiPen& pen = *dc->State().Pen;
     TPenRasterizer rasterizer(*dc);
     const bool nullPen = rasterizer.IsNull();
     const LONG width = nullPen ? 0 : static_cast<LONG>(rasterizer.Width());
@@ -110,7 +110,7 @@ BOOL DrawShape(HDC dcHandle, TShapeKind kind, int left, int top, int right, int 
         rasterizer.DrawPath(path, true);
         return 1;
     }
-    raster::MaskRegion(*dc, parts.outline, Rop2Masks(dc->State().rop2, dc->PixelOf(dc->PenColor())));
+    raster::MaskRegion(*dc, parts.outline, Rop2Masks(dc->State().Rop2, dc->PixelOf(dc->PenColor())));
     return 1;
 }
 
@@ -159,7 +159,7 @@ COLORREF SetPixel(HDC dcHandle, int x, int y, COLORREF color) {
             // SetPixel copies the colour whatever the ROP2; on 32 bits alpha becomes 0.
             const TDibView& dst = dc.Surface();
             const DWORD pixel = dc.PixelOf(color & 0xFFFFFF);
-            dst.ops->MaskPixel(dst, p.x, p.y, 0, pixel);
+            dst.Ops->MaskPixel(dst, p.x, p.y, 0, pixel);
             return PixelToColor(dst, pixel);
         });
 }
@@ -173,7 +173,7 @@ COLORREF GetPixel(HDC dcHandle, int x, int y) {
         dcHandle, x, y,
         [](TDeviceContext& dc, POINT p) {
             const TDibView& src = dc.Surface();
-            return PixelToColor(src, src.ops->GetPixel(src, p.x, p.y));
+            return PixelToColor(src, src.Ops->GetPixel(src, p.x, p.y));
         });
 }
 
@@ -182,8 +182,8 @@ BOOL MoveToEx(HDC dcHandle, int x, int y, LPPOINT previous) {
     if (!dc)
         return 0;
     if (previous)
-        *previous = dc->State().position;
-    dc->State().position = POINT{ClampCoord(x), ClampCoord(y)};
+        *previous = dc->State().Position;
+    dc->State().Position = POINT{ClampCoord(x), ClampCoord(y)};
     return 1;
 }
 
@@ -191,11 +191,11 @@ BOOL LineTo(HDC dcHandle, int x, int y) {
     TDcLock dc(dcHandle);
     if (!dc)
         return 0;
-    const POINT from = dc->State().position;
+    const POINT from = dc->State().Position;
     const POINT to{ClampCoord(x), ClampCoord(y)};
     TPenRasterizer(*dc).DrawPath({dc->LogicalToSurface(from.x, from.y), dc->LogicalToSurface(to.x, to.y)},
                                  false);
-    dc->State().position = to;
+    dc->State().Position = to;
     return 1;
 }
 
@@ -216,9 +216,9 @@ BOOL PolylineTo(HDC dcHandle, const POINT* points, DWORD count) {
     if (!dc)
         return 0;
     std::vector<POINT> logical(points, points + count);
-    logical.insert(logical.begin(), dc->State().position);
+    logical.insert(logical.begin(), dc->State().Position);
     TPenRasterizer(*dc).DrawPath(ToSurface(*dc, logical.data(), logical.size()), false);
-    dc->State().position = logical.back();
+    dc->State().Position = logical.back();
     return 1;
 }
 
@@ -234,11 +234,11 @@ BOOL PolyPolygon(HDC dcHandle, const POINT* points, const INT* counts, int polyg
     TDcLock dc(dcHandle);
     if (!dc)
         return 0;
-    if (dc->State().rop2 == R2_NOP || dc->TotalClip().IsEmpty())
+    if (dc->State().Rop2 == R2_NOP || dc->TotalClip().IsEmpty())
         return 1;
     const std::vector<POINT> surface = ToSurface(*dc, points, total);
     auto interior =
-        PolyPolygonRegion(surface.data(), counts, polygonCount, dc->State().polyFillMode, WorkLimit(*dc));
+        PolyPolygonRegion(surface.data(), counts, polygonCount, dc->State().PolyFillMode, WorkLimit(*dc));
     if (!interior)
         return Fail(ERROR_INVALID_PARAMETER, BOOL{0});
     FillInterior(*dc, *interior);

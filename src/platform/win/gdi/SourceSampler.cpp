@@ -21,8 +21,8 @@ TSourceSampler::TSourceSampler(const TDibView& src, const TTranslateContext& con
     const LONG srcH = srcRect.bottom - srcRect.top;
     if (RectIsEmpty(FNeeded) || srcW <= 0 || srcH <= 0)
         return;
-    const TAxis ax{srcRect.left, srcW, dstWidth, mirrorX, src.width, FNeeded.left, FNeeded.right};
-    const TAxis ay{srcRect.top, srcH, dstHeight, mirrorY, src.height, FNeeded.top, FNeeded.bottom};
+    const TAxis ax{srcRect.left, srcW, dstWidth, mirrorX, src.Width, FNeeded.left, FNeeded.right};
+    const TAxis ay{srcRect.top, srcH, dstHeight, mirrorY, src.Height, FNeeded.top, FNeeded.bottom};
     FShrinkX = srcW > dstWidth;
     FShrinkY = srcH > dstHeight;
     // Averaging or combining visits about (srcW / dstW) x (srcH / dstH)
@@ -57,12 +57,12 @@ TSourceSampler::TSourceSampler(const TDibView& src, const TTranslateContext& con
 }
 
 std::vector<LONG> TSourceSampler::NearestMap(const TAxis& a) {
-    std::vector<LONG> map(static_cast<size_t>(a.needEnd - a.needBegin));
-    for (LONG i = a.needBegin; i < a.needEnd; ++i) {
-        LONG m = static_cast<LONG>(((2LL * i + 1) * a.srcLength) / (2LL * a.dstLength));
-        if (a.mirror)
-            m = a.srcLength - 1 - m;
-        map[static_cast<size_t>(i - a.needBegin)] = a.srcStart + m;
+    std::vector<LONG> map(static_cast<size_t>(a.NeedEnd - a.NeedBegin));
+    for (LONG i = a.NeedBegin; i < a.NeedEnd; ++i) {
+        LONG m = static_cast<LONG>(((2LL * i + 1) * a.SrcLength) / (2LL * a.DstLength));
+        if (a.Mirror)
+            m = a.SrcLength - 1 - m;
+        map[static_cast<size_t>(i - a.NeedBegin)] = a.SrcStart + m;
     }
     return map;
 }
@@ -72,44 +72,44 @@ void TSourceSampler::ValidRange(const std::vector<LONG>& map, const TAxis& a, LO
     end = 0;
     bool found = false;
     for (size_t i = 0; i < map.size(); ++i) {
-        if (map[i] >= 0 && map[i] < a.limit) {
+        if (map[i] >= 0 && map[i] < a.Limit) {
             if (!found) {
-                begin = a.needBegin + static_cast<LONG>(i);
+                begin = a.NeedBegin + static_cast<LONG>(i);
                 found = true;
             }
-            end = a.needBegin + static_cast<LONG>(i) + 1;
+            end = a.NeedBegin + static_cast<LONG>(i) + 1;
         }
     }
 }
 
 std::vector<TSourceSampler::TBlock> TSourceSampler::BuildBlocks(const TAxis& a) {
-    std::vector<TBlock> blocks(static_cast<size_t>(a.needEnd - a.needBegin));
-    const LONGLONG s = a.srcLength;
-    const LONGLONG d = a.dstLength;
-    for (LONG i = a.needBegin; i < a.needEnd; ++i) {
+    std::vector<TBlock> blocks(static_cast<size_t>(a.NeedEnd - a.NeedBegin));
+    const LONGLONG s = a.SrcLength;
+    const LONGLONG d = a.DstLength;
+    for (LONG i = a.NeedBegin; i < a.NeedEnd; ++i) {
         // Mirroring: destination pixel i takes what pixel d - 1 - i takes
         // unmirrored, reflected in the source.
-        const LONGLONG j = a.mirror ? d - 1 - i : i;
+        const LONGLONG j = a.Mirror ? d - 1 - i : i;
         LONGLONG first = (j * s) / d;
         const LONGLONG last = std::max(first, ((j + 1) * s) / d - 1);
-        TBlock& block = blocks[static_cast<size_t>(i - a.needBegin)];
-        block.count = static_cast<LONG>(last - first + 1);
-        if (a.mirror)
+        TBlock& block = blocks[static_cast<size_t>(i - a.NeedBegin)];
+        block.Count = static_cast<LONG>(last - first + 1);
+        if (a.Mirror)
             first = s - 1 - last;
-        block.first = a.srcStart + static_cast<LONG>(first);
+        block.First = a.SrcStart + static_cast<LONG>(first);
     }
     return blocks;
 }
 
 TSourceSampler::TWeightTable TSourceSampler::BuildWeights(const TAxis& a) {
     TWeightTable table;
-    const LONGLONG s = a.srcLength;
-    const LONGLONG d = a.dstLength;
-    table.lowest = a.limit;
-    table.highest = -1;
-    table.offset.push_back(0);
-    for (LONG i = a.needBegin; i < a.needEnd; ++i) {
-        const LONGLONG j = a.mirror ? d - 1 - i : i;
+    const LONGLONG s = a.SrcLength;
+    const LONGLONG d = a.DstLength;
+    table.Lowest = a.Limit;
+    table.Highest = -1;
+    table.Offset.push_back(0);
+    for (LONG i = a.NeedBegin; i < a.NeedEnd; ++i) {
+        const LONGLONG j = a.Mirror ? d - 1 - i : i;
         // Destination pixel j covers [j*s, (j+1)*s) in units where a source
         // pixel is d long; weights are the covered lengths, rounded so that
         // they sum to 256.
@@ -121,16 +121,16 @@ TSourceSampler::TWeightTable TSourceSampler::BuildWeights(const TAxis& a) {
         for (LONGLONG k = first; k <= last; ++k) {
             const LONGLONG covered = std::min(end, (k + 1) * d) - begin;
             const LONG cumulative = static_cast<LONG>((covered * 256 + s / 2) / s);
-            const LONGLONG unmirrored = a.mirror ? s - 1 - k : k;
+            const LONGLONG unmirrored = a.Mirror ? s - 1 - k : k;
             // Pixels outside the bitmap lend their weight to the nearest edge pixel.
-            const LONG index = std::clamp(static_cast<LONG>(a.srcStart + unmirrored), LONG{0}, a.limit - 1);
-            table.index.push_back(index);
-            table.weight.push_back(static_cast<std::uint16_t>(cumulative - previous));
-            table.lowest = std::min(table.lowest, index);
-            table.highest = std::max(table.highest, index);
+            const LONG index = std::clamp(static_cast<LONG>(a.SrcStart + unmirrored), LONG{0}, a.Limit - 1);
+            table.Index.push_back(index);
+            table.Weight.push_back(static_cast<std::uint16_t>(cumulative - previous));
+            table.Lowest = std::min(table.Lowest, index);
+            table.Highest = std::max(table.Highest, index);
             previous = cumulative;
         }
-        table.offset.push_back(static_cast<LONG>(table.index.size()));
+        table.Offset.push_back(static_cast<LONG>(table.Index.size()));
     }
     return table;
 }
@@ -139,22 +139,22 @@ std::vector<TSourceSampler::TRunTaps> TSourceSampler::FoldIntoRuns(const TWeight
     std::vector<TRunTaps> runs;
 #if defined(__SSE2__)
     // Four pixels are read from `first`, all inside the pixels the table uses.
-    if (table.offset.size() < 2 || table.highest - table.lowest + 1 < 4)
+    if (table.Offset.size() < 2 || table.Highest - table.Lowest + 1 < 4)
         return runs;
-    runs.resize(table.offset.size() - 1);
+    runs.resize(table.Offset.size() - 1);
     for (size_t i = 0; i < runs.size(); ++i) {
-        const auto begin = table.index.begin() + table.offset[i];
-        const auto end = table.index.begin() + table.offset[i + 1];
+        const auto begin = table.Index.begin() + table.Offset[i];
+        const auto end = table.Index.begin() + table.Offset[i + 1];
         const auto [lo, hi] = std::minmax_element(begin, end);
         if (*hi - *lo >= 4)
             return {};
         TRunTaps& run = runs[i];
-        run.first = std::min(*lo, table.highest - 3);
+        run.First = std::min(*lo, table.Highest - 3);
         // Sums of products are the same in any order: the taps on one pixel
         // (an edge clamped) add up.
         for (auto t = begin; t != end; ++t)
-            run.weight[*t - run.first] = static_cast<std::uint16_t>(
-                run.weight[*t - run.first] + table.weight[static_cast<size_t>(t - table.index.begin())]);
+            run.Weight[*t - run.First] = static_cast<std::uint16_t>(
+                run.Weight[*t - run.First] + table.Weight[static_cast<size_t>(t - table.Index.begin())]);
     }
 #else
     (void)table;
@@ -165,11 +165,11 @@ std::vector<TSourceSampler::TRunTaps> TSourceSampler::FoldIntoRuns(const TWeight
 void TSourceSampler::SourceRowArgb(LONG sy, LONG x0, LONG x1) {
     // Source columns x0..x1 (exclusive, clamped to the bitmap) in 32-bit values.
     x0 = std::max(x0, LONG{0});
-    x1 = std::min(x1, FSrc.width);
+    x1 = std::min(x1, FSrc.Width);
     FSourceRowStart = x0;
     FSourceRow.resize(static_cast<size_t>(std::max(x1 - x0, LONG{1})));
     if (x1 > x0) {
-        FSrc.ops->ReadRow(FSrc, x0, sy, x1 - x0, FSourceRow.data());
+        FSrc.Ops->ReadRow(FSrc, x0, sy, x1 - x0, FSourceRow.data());
         FToArgb.Translate(FSourceRow.data(), FSourceRow.data(), x1 - x0);
     }
 }
@@ -196,19 +196,19 @@ void TSourceSampler::CombinedRow(LONG y, LONG x, LONG count, DWORD* out) {
     const bool andMode = FMode == BLACKONWHITE;
     const TBlock& rowTap = FRowBlocks[static_cast<size_t>(y - FNeeded.top)];
     const TBlock* taps = FColumnBlocks.data() + (x - FNeeded.left);
-    LONG lo = taps[0].first;
-    LONG hi = taps[0].first + taps[0].count;
+    LONG lo = taps[0].First;
+    LONG hi = taps[0].First + taps[0].Count;
     for (LONG i = 0; i < count; ++i) {
-        lo = std::min(lo, taps[i].first);
-        hi = std::max(hi, taps[i].first + taps[i].count);
+        lo = std::min(lo, taps[i].First);
+        hi = std::max(hi, taps[i].First + taps[i].Count);
     }
     std::fill_n(out, count, andMode ? 0xFFFFFFFFu : 0u);
-    for (LONG r = 0; r < rowTap.count; ++r) {
-        const LONG sy = std::clamp(rowTap.first + r, LONG{0}, FSrc.height - 1);
+    for (LONG r = 0; r < rowTap.Count; ++r) {
+        const LONG sy = std::clamp(rowTap.First + r, LONG{0}, FSrc.Height - 1);
         SourceRowArgb(sy, lo, hi);
         for (LONG i = 0; i < count; ++i) {
-            for (LONG k = 0; k < taps[i].count; ++k) {
-                const LONG sx = std::clamp(taps[i].first + k, FSourceRowStart,
+            for (LONG k = 0; k < taps[i].Count; ++k) {
+                const LONG sx = std::clamp(taps[i].First + k, FSourceRowStart,
                                            FSourceRowStart + static_cast<LONG>(FSourceRow.size()) - 1);
                 const DWORD v = FSourceRow[static_cast<size_t>(sx - FSourceRowStart)];
                 out[i] = andMode ? (out[i] & v) : (out[i] | v);
@@ -219,27 +219,27 @@ void TSourceSampler::CombinedRow(LONG y, LONG x, LONG count, DWORD* out) {
 
 const DWORD* TSourceSampler::HorizontalRow(LONG sy) {
     TCachedRow& slot = FCache[static_cast<size_t>(sy) % FCache.size()];
-    if (slot.sourceY == sy)
-        return slot.pixels.data();
+    if (slot.SourceY == sy)
+        return slot.Pixels.data();
     const LONG needed = FNeeded.right - FNeeded.left;
-    slot.sourceY = sy;
-    slot.pixels.resize(static_cast<size_t>(needed));
+    slot.SourceY = sy;
+    slot.Pixels.resize(static_cast<size_t>(needed));
     // A 32-bit source needs no conversion: its row is read in place (the
     // column indexes lie inside the bitmap).
     const DWORD* row;
-    if (FSrc.bitsPerPixel == 32 && FToArgb.IsIdentity()) {
+    if (FSrc.BitsPerPixel == 32 && FToArgb.IsIdentity()) {
         row = FSrc.Row32(sy);
     } else {
-        SourceRowArgb(sy, FColumnWeights.lowest, FColumnWeights.highest + 1);
+        SourceRowArgb(sy, FColumnWeights.Lowest, FColumnWeights.Highest + 1);
         row = FSourceRow.data() - FSourceRowStart;
     }
     if (!FColumnRuns.empty()) {
-        RunTapRow(row, slot.pixels.data(), needed);
-        return slot.pixels.data();
+        RunTapRow(row, slot.Pixels.data(), needed);
+        return slot.Pixels.data();
     }
-    const LONG* offset = FColumnWeights.offset.data();
-    const LONG* index = FColumnWeights.index.data();
-    const std::uint16_t* weight = FColumnWeights.weight.data();
+    const LONG* offset = FColumnWeights.Offset.data();
+    const LONG* index = FColumnWeights.Index.data();
+    const std::uint16_t* weight = FColumnWeights.Weight.data();
     for (LONG i = 0; i < needed; ++i) {
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
@@ -249,7 +249,7 @@ const DWORD* TSourceSampler::HorizontalRow(LONG sy) {
             acc = _mm_add_epi16(acc, _mm_mullo_epi16(px, _mm_set1_epi16(static_cast<short>(weight[t]))));
         }
         acc = _mm_srli_epi16(_mm_add_epi16(acc, _mm_set1_epi16(128)), 8);
-        slot.pixels[static_cast<size_t>(i)] =
+        slot.Pixels[static_cast<size_t>(i)] =
             static_cast<DWORD>(_mm_cvtsi128_si32(_mm_packus_epi16(acc, zero)));
 #else
         DWORD acc[4] = {0, 0, 0, 0};
@@ -264,7 +264,7 @@ const DWORD* TSourceSampler::HorizontalRow(LONG sy) {
         slot.pixels[static_cast<size_t>(i)] = out;
 #endif
     }
-    return slot.pixels.data();
+    return slot.Pixels.data();
 }
 
 // The general loop's sums, a run of four pixels at once: products and sums
@@ -276,9 +276,9 @@ void TSourceSampler::RunTapRow(const DWORD* row, DWORD* out, LONG count) const {
     const __m128i bias = _mm_set1_epi16(128);
     // The four channel sums of one column in the low half of a register.
     auto sums = [&](const TRunTaps& run) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + run.first));
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + run.First));
         // w0 w1 w2 w3 -> w0 w0 w1 w1 w2 w2 w3 w3 -> one weight per channel.
-        const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(run.weight));
+        const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(run.Weight));
         const __m128i pairs = _mm_unpacklo_epi16(w, w);
         const __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi32(pairs, pairs));
         const __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), _mm_unpackhi_epi32(pairs, pairs));
@@ -305,11 +305,11 @@ void TSourceSampler::RunTapRow(const DWORD* row, DWORD* out, LONG count) const {
 
 void TSourceSampler::HalftoneRow(LONG y, LONG x, LONG count, DWORD* out) {
     const size_t r = static_cast<size_t>(y - FNeeded.top);
-    const LONG begin = FRowWeights.offset[r];
-    const LONG end = FRowWeights.offset[r + 1];
+    const LONG begin = FRowWeights.Offset[r];
+    const LONG end = FRowWeights.Offset[r + 1];
     const LONG skip = x - FNeeded.left;
     if (end - begin == 1) {
-        std::copy_n(HorizontalRow(FRowWeights.index[static_cast<size_t>(begin)]) + skip, count, out);
+        std::copy_n(HorizontalRow(FRowWeights.Index[static_cast<size_t>(begin)]) + skip, count, out);
         return;
     }
     // Four 16-bit channel sums per pixel: weights sum to 256, so a sum never
@@ -317,8 +317,8 @@ void TSourceSampler::HalftoneRow(LONG y, LONG x, LONG count, DWORD* out) {
     FAccumulator.assign(static_cast<size_t>(count) * 4 + 8, 0);
     std::uint16_t* acc = FAccumulator.data();
     for (LONG t = begin; t < end; ++t) {
-        const DWORD* row = HorizontalRow(FRowWeights.index[static_cast<size_t>(t)]) + skip;
-        const std::uint16_t w = FRowWeights.weight[static_cast<size_t>(t)];
+        const DWORD* row = HorizontalRow(FRowWeights.Index[static_cast<size_t>(t)]) + skip;
+        const std::uint16_t w = FRowWeights.Weight[static_cast<size_t>(t)];
         LONG i = 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();

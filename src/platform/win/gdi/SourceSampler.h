@@ -34,26 +34,26 @@ private:
     // The source pixels of a shrinking AND/OR transfer that fall on one
     // destination pixel: `count` pixels from `first` (absolute coordinates).
     struct TBlock {
-        LONG first = 0;
-        LONG count = 1;
+        LONG First = 0;
+        LONG Count = 1;
     };
     // HALFTONE weights of one axis, flat: destination pixel i takes source
     // pixels index[offset[i] .. offset[i + 1]) with weights summing to 256.
     struct TWeightTable {
-        std::vector<LONG> offset;
-        std::vector<LONG> index;
-        std::vector<std::uint16_t> weight;
-        LONG lowest = 0;
-        LONG highest = 0;
+        std::vector<LONG> Offset;
+        std::vector<LONG> Index;
+        std::vector<std::uint16_t> Weight;
+        LONG Lowest = 0;
+        LONG Highest = 0;
     };
     struct TAxis {
-        LONG srcStart;
-        LONG srcLength;
-        LONG dstLength;
-        bool mirror;
-        LONG limit; // source bitmap size on this axis
-        LONG needBegin;
-        LONG needEnd;
+        LONG SrcStart;
+        LONG SrcLength;
+        LONG DstLength;
+        bool Mirror;
+        LONG Limit; // source bitmap size on this axis
+        LONG NeedBegin;
+        LONG NeedEnd;
     };
 
     static std::vector<LONG> NearestMap(const TAxis& axis);
@@ -62,8 +62,8 @@ private:
     // pixels first .. first + 3: a column's pixels are always a run, mirrored
     // or clamped at the edges at most, so the taps fold into it.
     struct TRunTaps {
-        LONG first = 0;
-        std::uint16_t weight[4] = {0, 0, 0, 0};
+        LONG First = 0;
+        std::uint16_t Weight[4] = {0, 0, 0, 0};
     };
     static TWeightTable BuildWeights(const TAxis& axis);
     static std::vector<TRunTaps> FoldIntoRuns(const TWeightTable& table);
@@ -95,8 +95,8 @@ private:
     LONG FSourceRowStart = 0;
     // Horizontally resampled source rows for HALFTONE, by source row.
     struct TCachedRow {
-        LONG sourceY = -1;
-        std::vector<DWORD> pixels;
+        LONG SourceY = -1;
+        std::vector<DWORD> Pixels;
     };
     std::vector<TCachedRow> FCache;
     std::vector<std::uint16_t> FAccumulator;

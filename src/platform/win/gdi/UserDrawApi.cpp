@@ -79,11 +79,11 @@ BOOL DrawFocusRect(HDC dcHandle, const RECT* rect) {
             // Every other pixel of a one-pixel border is inverted (XOR with a
             // white-and-black checker), so drawing it twice removes it.
             TBrushPattern checker;
-            checker.width = 2;
-            checker.height = 2;
+            checker.Width = 2;
+            checker.Height = 2;
             const DWORD white = ColorToPixel(dc.Surface(), RGB(255, 255, 255)) & 0x00FFFFFFu;
-            checker.pixels = {white, 0, 0, white};
-            checker.origin = dc.DeviceToSurface(dc.State().brushOrg);
+            checker.Pixels = {white, 0, 0, white};
+            checker.Origin = dc.DeviceToSurface(dc.State().BrushOrg);
             FillFrame(dc, r, checker, 0x5A);
             return BOOL{1};
         });

@@ -19,18 +19,18 @@ std::shared_ptr<TGdiBitmap> BitmapOf(HBITMAP handle) {
 
 // Pixels as 0xAARRGGBB (alpha only meaningful on 32 bits).
 DWORD PixelArgb(const TDibView& v, LONG x, LONG y) {
-    const DWORD raw = v.ops->GetPixel(v, x, y);
-    if (v.bitsPerPixel == 32)
+    const DWORD raw = v.Ops->GetPixel(v, x, y);
+    if (v.BitsPerPixel == 32)
         return raw;
     const COLORREF c = PixelToColor(v, raw);
     return 0xFF000000u | (DWORD{GetRValue(c)} << 16) | (DWORD{GetGValue(c)} << 8) | GetBValue(c);
 }
 
 std::vector<DWORD> Pixels(const TDibView& v) {
-    std::vector<DWORD> out(static_cast<size_t>(v.width) * v.height);
-    for (LONG y = 0; y < v.height; ++y)
-        for (LONG x = 0; x < v.width; ++x)
-            out[static_cast<size_t>(y) * v.width + x] = PixelArgb(v, x, y);
+    std::vector<DWORD> out(static_cast<size_t>(v.Width) * v.Height);
+    for (LONG y = 0; y < v.Height; ++y)
+        for (LONG x = 0; x < v.Width; ++x)
+            out[static_cast<size_t>(y) * v.Width + x] = PixelArgb(v, x, y);
     return out;
 }
 
@@ -41,7 +41,7 @@ bool SaveBitmapAsPam(HBITMAP handle, const std::string& path) {
     if (!bitmap)
         return false;
     const TDibView& v = bitmap->View();
-    return pam::WriteArgbPamFile(path, v.width, v.height, v.bitsPerPixel == 32, Pixels(v));
+    return pam::WriteArgbPamFile(path, v.Width, v.Height, v.BitsPerPixel == 32, Pixels(v));
 }
 
 TBitmapDifference CompareBitmaps(HBITMAP actual, HBITMAP expected) {
@@ -53,9 +53,9 @@ TBitmapDifference CompareBitmaps(HBITMAP actual, HBITMAP expected) {
     result.comparable = true;
     const TDibView& va = a->View();
     const TDibView& vb = b->View();
-    const bool withAlpha = va.bitsPerPixel == 32 && vb.bitsPerPixel == 32;
-    for (LONG y = 0; y < va.height; ++y) {
-        for (LONG x = 0; x < va.width; ++x) {
+    const bool withAlpha = va.BitsPerPixel == 32 && vb.BitsPerPixel == 32;
+    for (LONG y = 0; y < va.Height; ++y) {
+        for (LONG x = 0; x < va.Width; ++x) {
             DWORD pa = PixelArgb(va, x, y);
             DWORD pb = PixelArgb(vb, x, y);
             if (!withAlpha) {

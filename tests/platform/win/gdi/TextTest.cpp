@@ -39,7 +39,7 @@ TEST(FontMatching, UiFacesMapToOneFontAndSymbolToItsOwn) {
         for (int i = 0; face[i]; ++i)
             lf.lfFaceName[i] = face[i];
         auto source = TFontLibrary::Instance().Resolve(lf);
-        return source ? source->file->path : std::string();
+        return source ? source->File->Path : std::string();
     };
     const std::string ui = resolve(u"Segoe UI");
     EXPECT_NE(ui.find("Lato"), std::string::npos) << ui;

@@ -54,7 +54,7 @@ void DrawLine(TTextPainter& painter, TFontFace& font, int extra, std::u16string_
             ++end;
         const auto run = WithCharacterExtra(font.Shape(line.substr(i, end - i), TShapeMode::smShaped), extra);
         painter.DrawRun(*run, POINT{origin.x + base, origin.y}, color);
-        base += run->width;
+        base += run->Width;
         i = end;
     }
 }
@@ -105,22 +105,22 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
     const LONG leftMargin = params ? params->iLeftMargin : 0;
     const LONG rightMargin = params ? params->iRightMargin : 0;
     const LONG lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
-    const int extra = dc.State().textCharacterExtra;
+    const int extra = dc.State().TextCharacterExtra;
 
     TDrawTextInput input;
-    input.text = std::u16string_view(text, length);
-    input.format = format;
-    input.width = rect->right - rect->left - leftMargin - rightMargin;
-    input.height = rect->bottom - rect->top;
-    input.lineHeight = lineHeight;
-    input.tabWidth = (format & DT_EXPANDTABS) ? std::max<LONG>(1, tabCharacters * tm.tmAveCharWidth) : 0;
+    input.Text = std::u16string_view(text, length);
+    input.Format = format;
+    input.Width = rect->right - rect->left - leftMargin - rightMargin;
+    input.Height = rect->bottom - rect->top;
+    input.LineHeight = lineHeight;
+    input.TabWidth = (format & DT_EXPANDTABS) ? std::max<LONG>(1, tabCharacters * tm.tmAveCharWidth) : 0;
     TDrawTextLayout layout(font, extra);
     TDrawTextLayoutResult laid = layout.Layout(input);
-    const LONG height = static_cast<LONG>(laid.lines.size()) * lineHeight;
+    const LONG height = static_cast<LONG>(laid.Lines.size()) * lineHeight;
     int result = height;
 
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + leftMargin + laid.widest + rightMargin;
+        rect->right = rect->left + leftMargin + laid.Widest + rightMargin;
         rect->bottom = rect->top + height;
     } else {
         LONG top = rect->top;
@@ -136,32 +136,32 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
         TTextPainter painter(dc, font, clip);
         const TDcState& state = dc.State();
         const bool prefixOnly = (format & DT_PREFIXONLY) != 0;
-        for (std::size_t i = 0; i < laid.lines.size(); ++i) {
-            const TLaidLine& line = laid.lines[i];
-            const LONG x = rect->left + leftMargin + line.x;
+        for (std::size_t i = 0; i < laid.Lines.size(); ++i) {
+            const TLaidLine& line = laid.Lines[i];
+            const LONG x = rect->left + leftMargin + line.X;
             const LONG y = top + static_cast<LONG>(i) * lineHeight;
             const POINT origin = dc.LogicalToSurface(x, y + tm.tmAscent);
             if (!prefixOnly) {
-                if (state.bkMode == OPAQUE && line.width > 0) {
+                if (state.BkMode == OPAQUE && line.Width > 0) {
                     const POINT corner = dc.LogicalToSurface(x, y);
-                    painter.Fill(RECT{corner.x, corner.y, corner.x + line.width, corner.y + lineHeight},
-                                 state.bkColor);
+                    painter.Fill(RECT{corner.x, corner.y, corner.x + line.Width, corner.y + lineHeight},
+                                 state.BkColor);
                 }
-                DrawLine(painter, font, extra, line.text, origin, input.tabWidth, state.textColor);
-                painter.DrawDecorations(origin, line.width, state.textColor);
+                DrawLine(painter, font, extra, line.Text, origin, input.TabWidth, state.TextColor);
+                painter.DrawDecorations(origin, line.Width, state.TextColor);
             }
             if (!(format & DT_HIDEPREFIX))
-                for (const auto& [from, to] : line.prefixes)
-                    painter.DrawStroke(origin, from, to, font.UnderlineStroke(), state.textColor);
+                for (const auto& [from, to] : line.Prefixes)
+                    painter.DrawStroke(origin, from, to, font.UnderlineStroke(), state.TextColor);
         }
         if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
             result = top - rect->top + lineHeight;
     }
 
-    if (laid.cut && (format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)))
-        WriteBack(text, length, laid.modified);
+    if (laid.Cut && (format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)))
+        WriteBack(text, length, laid.Modified);
     if (params)
-        params->uiLengthDrawn = static_cast<UINT>(laid.processed);
+        params->uiLengthDrawn = static_cast<UINT>(laid.Processed);
     return result;
 }
 

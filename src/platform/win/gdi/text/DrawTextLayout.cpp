@@ -90,9 +90,9 @@ std::vector<LONG> TDrawTextLayout::Carets(std::u16string_view line, LONG tabWidt
             ++end;
         const auto run =
             WithCharacterExtra(FFont.Shape(line.substr(i, end - i), TShapeMode::smShaped), FExtra);
-        for (std::size_t k = 0; k < run->carets.size(); ++k)
-            carets[i + k] = base + run->carets[k];
-        base += run->width;
+        for (std::size_t k = 0; k < run->Carets.size(); ++k)
+            carets[i + k] = base + run->Carets[k];
+        base += run->Width;
         i = end;
     }
     return carets;
@@ -120,7 +120,7 @@ LONG TDrawTextLayout::Width(std::u16string_view line, LONG tabWidth) {
 }
 
 TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
-    const UINT format = in.format;
+    const UINT format = in.Format;
     const bool singleLine = (format & DT_SINGLELINE) != 0;
     const bool wrap = !singleLine && (format & DT_WORDBREAK) != 0;
     const bool charBreak = (format & DT_EDITCONTROL) != 0;
@@ -130,14 +130,14 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
     const TEllipsis lastLineEllipsis = (format & DT_END_ELLIPSIS)    ? TEllipsis::eEnd
                                        : (format & DT_PATH_ELLIPSIS) ? TEllipsis::ePath
                                                                      : TEllipsis::eNone;
-    const LONG W = in.width;
-    const TShown shown = RemovePrefixes(in.text, (format & DT_NOPREFIX) == 0);
+    const LONG W = in.Width;
+    const TShown shown = RemovePrefixes(in.Text, (format & DT_NOPREFIX) == 0);
     const std::u16string& text = shown.text;
 
     std::size_t maxLines = text.size() + 1;
-    if (!singleLine && !(format & (DT_CALCRECT | DT_NOCLIP)) && in.lineHeight > 0) {
+    if (!singleLine && !(format & (DT_CALCRECT | DT_NOCLIP)) && in.LineHeight > 0) {
         const LONG lines =
-            charBreak ? in.height / in.lineHeight : (in.height + in.lineHeight - 1) / in.lineHeight;
+            charBreak ? in.Height / in.LineHeight : (in.Height + in.LineHeight - 1) / in.LineHeight;
         maxLines = static_cast<std::size_t>(std::max<LONG>(1, lines));
     }
 
@@ -148,14 +148,14 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
         // Keep units [0, k) of line.text from `keepFrom` on, then the dots.
         const std::u16string head = line.text.substr(0, keepFrom);
         const std::u16string body = line.text.substr(keepFrom);
-        const auto carets = Carets(body, in.tabWidth);
-        const LONG headWidth = keepFrom ? Width(head, in.tabWidth) : 0;
+        const auto carets = Carets(body, in.TabWidth);
+        const LONG headWidth = keepFrom ? Width(head, in.TabWidth) : 0;
         const LONG dots = Width(ELLIPSIS, 0);
         std::size_t k = body.size();
         while (k > 0 && headWidth + carets[k - 1] + dots > W)
             --k;
         auto fits = [&](std::size_t n) {
-            return Width(head + body.substr(0, n) + std::u16string(ELLIPSIS), in.tabWidth) <= W;
+            return Width(head + body.substr(0, n) + std::u16string(ELLIPSIS), in.TabWidth) <= W;
         };
         // The caret estimate ignores kerning at the joins; settle on the
         // exact widths.
@@ -181,13 +181,13 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
         const std::u16string tail = line.text.substr(sep);
         const LONG tailWidth = Width(tail, 0);
         const LONG dots = Width(ELLIPSIS, 0);
-        const auto carets = Carets(line.text.substr(0, sep), in.tabWidth);
+        const auto carets = Carets(line.text.substr(0, sep), in.TabWidth);
         std::size_t k = sep;
         while (k > 0 && carets[k - 1] + dots + tailWidth > W) {
             --k;
         }
         auto fits = [&](std::size_t n) {
-            return Width(line.text.substr(0, n) + std::u16string(ELLIPSIS) + tail, in.tabWidth) <= W;
+            return Width(line.text.substr(0, n) + std::u16string(ELLIPSIS) + tail, in.TabWidth) <= W;
         };
         while (k < sep && fits(k + 1)) {
             ++k;
@@ -205,7 +205,7 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
         sources.insert(sources.end(), line.sourceOf.begin() + static_cast<long>(sep), line.sourceOf.end());
         line.text = line.text.substr(0, k) + std::u16string(ELLIPSIS) + tail;
         line.sourceOf = std::move(sources);
-        if (Width(line.text, in.tabWidth) > W) {
+        if (Width(line.text, in.TabWidth) > W) {
             endCut(line, k + ELLIPSIS.size(), toEnd);
         } else if (toEnd && line.end < text.size()) {
             cuts.push_back(TCut{line.end, text.size()});
@@ -228,7 +228,7 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
     };
 
     TDrawTextLayoutResult result;
-    result.processed = shown.rawLength;
+    result.Processed = shown.rawLength;
     std::vector<TLineDraft> drafts;
     bool stopped = false;
     bool first = true;
@@ -252,7 +252,7 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
             std::size_t after = paragraphEnd;
             std::size_t fit = paragraphEnd;
             if (wrap)
-                fit = FitFrom(text, at, paragraphEnd, W, in.tabWidth);
+                fit = FitFrom(text, at, paragraphEnd, W, in.TabWidth);
             if (fit < paragraphEnd) {
                 std::size_t space = fit;
                 while (space > at && !IsSpace(text[space]))
@@ -288,7 +288,7 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
                 break;
             }
             TLineDraft line = draftOf(at, end);
-            const bool overflowing = lineEllipsis != TEllipsis::eNone && Width(line.text, in.tabWidth) > W;
+            const bool overflowing = lineEllipsis != TEllipsis::eNone && Width(line.text, in.TabWidth) > W;
             // Wrapped lines too wide hold one long word: the word and path
             // ellipses cut it; the end ellipsis only when it ends the text,
             // and leaves it clipped elsewhere.
@@ -297,7 +297,7 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
                 applyEllipsis(line, lineEllipsis, false);
             drafts.push_back(std::move(line));
             if (last) {
-                result.processed = shown.RawStart(after < paragraphEnd ? after : next);
+                result.Processed = shown.RawStart(after < paragraphEnd ? after : next);
                 stopped = true;
                 break;
             }
@@ -308,17 +308,17 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
 
     for (TLineDraft& draft : drafts) {
         TLaidLine line;
-        const auto carets = Carets(draft.text, in.tabWidth);
-        line.width = carets.empty() ? 0 : carets.back();
-        line.x = (format & DT_CENTER) ? (W - line.width) / 2 : (format & DT_RIGHT) ? W - line.width : 0;
+        const auto carets = Carets(draft.text, in.TabWidth);
+        line.Width = carets.empty() ? 0 : carets.back();
+        line.X = (format & DT_CENTER) ? (W - line.Width) / 2 : (format & DT_RIGHT) ? W - line.Width : 0;
         for (std::size_t j = 0; j < draft.text.size(); ++j) {
             const long source = draft.sourceOf[j];
             if (source >= 0 && shown.prefixed[static_cast<std::size_t>(source)])
-                line.prefixes.emplace_back(j == 0 ? 0 : carets[j - 1], carets[j]);
+                line.Prefixes.emplace_back(j == 0 ? 0 : carets[j - 1], carets[j]);
         }
-        line.text = std::move(draft.text);
-        result.widest = std::max(result.widest, line.width);
-        result.lines.push_back(std::move(line));
+        line.Text = std::move(draft.text);
+        result.Widest = std::max(result.Widest, line.Width);
+        result.Lines.push_back(std::move(line));
     }
 
     if (!cuts.empty()) {
@@ -327,14 +327,14 @@ TDrawTextLayoutResult TDrawTextLayout::Layout(const TDrawTextInput& in) {
         for (const TCut& cut : cuts) {
             if (cut.from < from)
                 continue;
-            result.modified.append(
-                in.text.substr(shown.RawStart(from), shown.RawStart(cut.from) - shown.RawStart(from)));
-            result.modified.append(ELLIPSIS);
+            result.Modified.append(
+                in.Text.substr(shown.RawStart(from), shown.RawStart(cut.from) - shown.RawStart(from)));
+            result.Modified.append(ELLIPSIS);
             from = cut.to;
         }
-        result.modified.append(in.text.substr(shown.RawStart(from)));
-        result.cut = true;
-        result.processed = result.modified.size();
+        result.Modified.append(in.Text.substr(shown.RawStart(from)));
+        result.Cut = true;
+        result.Processed = result.Modified.size();
     }
     return result;
 }

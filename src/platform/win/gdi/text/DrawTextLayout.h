@@ -30,30 +30,30 @@
 namespace win::text {
 
 struct TDrawTextInput {
-    std::u16string_view text;
-    UINT format = 0;
-    LONG width = 0;  // the line width (rectangle less margins)
-    LONG height = 0; // the rectangle's height
-    LONG lineHeight = 0;
-    LONG tabWidth = 0; // 0: tabs are not expanded
+    std::u16string_view Text;
+    UINT Format = 0;
+    LONG Width = 0;  // the line width (rectangle less margins)
+    LONG Height = 0; // the rectangle's height
+    LONG LineHeight = 0;
+    LONG TabWidth = 0; // 0: tabs are not expanded
 };
 
 struct TLaidLine {
-    std::u16string text; // what is drawn (prefixes removed, ellipses in)
-    LONG x = 0;          // left end, from the layout's left, aligned
-    LONG width = 0;
+    std::u16string Text; // what is drawn (prefixes removed, ellipses in)
+    LONG X = 0;          // left end, from the layout's left, aligned
+    LONG Width = 0;
     // Prefixed characters: pixel spans from the line's left end.
-    std::vector<std::pair<LONG, LONG>> prefixes;
+    std::vector<std::pair<LONG, LONG>> Prefixes;
 };
 
 struct TDrawTextLayoutResult {
-    std::vector<TLaidLine> lines;
-    LONG widest = 0;
+    std::vector<TLaidLine> Lines;
+    LONG Widest = 0;
     // The caller's text with the cuts made; empty when nothing was cut.
-    std::u16string modified;
-    bool cut = false;
+    std::u16string Modified;
+    bool Cut = false;
     // Caller's units processed (all of them unless lines were left out).
-    std::size_t processed = 0;
+    std::size_t Processed = 0;
 };
 
 class TDrawTextLayout {

@@ -112,7 +112,7 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& i) {
 void FillCarets(TShapedRun& run, const std::vector<LONG>& clusterAdvance,
                 const std::vector<char>& clusterStart) {
     const std::size_t count = clusterAdvance.size();
-    run.carets.assign(count, 0);
+    run.Carets.assign(count, 0);
     LONG pen = 0;
     for (std::size_t i = 0; i < count;) {
         std::size_t end = i + 1;
@@ -123,11 +123,11 @@ void FillCarets(TShapedRun& run, const std::vector<LONG>& clusterAdvance,
         for (std::size_t u = i; u < end; ++u) {
             const LONGLONG k = static_cast<LONGLONG>(u - i);
             pen += static_cast<LONG>(total * (k + 1) / units - total * k / units);
-            run.carets[u] = pen;
+            run.Carets[u] = pen;
         }
         i = end;
     }
-    run.width = pen;
+    run.Width = pen;
 }
 
 } // namespace
@@ -284,10 +284,10 @@ std::shared_ptr<TFontFace> TFontFace::Create(const LOGFONTW& logFont) {
     tm.tmUnderlined = logFont.lfUnderline ? 255 : 0;
     tm.tmStruckOut = logFont.lfStrikeOut ? 255 : 0;
     const bool fixed = FT_IS_FIXED_WIDTH(face);
-    const BYTE family = d.source.symbol ? FF_DECORATIVE : (fixed ? FF_MODERN : FF_SWISS);
+    const BYTE family = d.source.Symbol ? FF_DECORATIVE : (fixed ? FF_MODERN : FF_SWISS);
     tm.tmPitchAndFamily =
         static_cast<BYTE>((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE | family);
-    tm.tmCharSet = d.source.symbol                        ? SYMBOL_CHARSET
+    tm.tmCharSet = d.source.Symbol                        ? SYMBOL_CHARSET
                    : logFont.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET
                                                           : logFont.lfCharSet;
 
@@ -328,7 +328,7 @@ std::shared_ptr<const TShapedRun> TFontFace::Shape(std::u16string_view text, TSh
 std::shared_ptr<TShapedRun> TFontFace::ShapeLocked(std::u16string_view text, TShapeMode mode) {
     if (text.empty())
         return std::make_shared<TShapedRun>();
-    if (mode == TShapeMode::smShaped && !FImpl->source.symbol)
+    if (mode == TShapeMode::smShaped && !FImpl->source.Symbol)
         return ShapeWithHarfBuzz(text);
     return ShapeNominal(text, mode);
 }
@@ -348,7 +348,7 @@ std::shared_ptr<TShapedRun> TFontFace::ShapeWithHarfBuzz(std::u16string_view tex
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     auto run = std::make_shared<TShapedRun>();
-    run->glyphs.reserve(count);
+    run->Glyphs.reserve(count);
     std::vector<LONG> clusterAdvance(text.size(), 0);
     std::vector<char> clusterStart(text.size(), 0);
     clusterStart[0] = 1;
@@ -364,7 +364,7 @@ std::shared_ptr<TShapedRun> TFontFace::ShapeWithHarfBuzz(std::u16string_view tex
         } else {
             if (advance != 0)
                 advance += FImpl->boldExtra;
-            run->glyphs.push_back(TShapedGlyph{infos[i].codepoint, pen + Px26(positions[i].x_offset),
+            run->Glyphs.push_back(TShapedGlyph{infos[i].codepoint, pen + Px26(positions[i].x_offset),
                                                -Px26(positions[i].y_offset), cluster});
         }
         clusterStart[cluster] = 1;
@@ -393,7 +393,7 @@ std::shared_ptr<TShapedRun> TFontFace::ShapeNominal(std::u16string_view text, TS
         }
         const LONG advance = invisible ? 0 : AdvanceLocked(glyph);
         if (!invisible)
-            run->glyphs.push_back(TShapedGlyph{glyph, pen, 0, static_cast<std::uint32_t>(start)});
+            run->Glyphs.push_back(TShapedGlyph{glyph, pen, 0, static_cast<std::uint32_t>(start)});
         clusterStart[start] = 1;
         clusterAdvance[start] = advance;
         pen += advance;
@@ -421,10 +421,10 @@ LONG TFontFace::AdvanceLocked(std::uint32_t glyph) const {
 
 std::vector<std::shared_ptr<const TGlyphBitmap>> TFontFace::Glyphs(const TShapedRun& run) {
     std::vector<std::shared_ptr<const TGlyphBitmap>> out;
-    out.reserve(run.glyphs.size());
+    out.reserve(run.Glyphs.size());
     std::lock_guard guard(FLock);
-    for (const TShapedGlyph& g : run.glyphs)
-        out.push_back(GlyphLocked(g.index));
+    for (const TShapedGlyph& g : run.Glyphs)
+        out.push_back(GlyphLocked(g.Index));
     return out;
 }
 
@@ -441,14 +441,14 @@ std::shared_ptr<const TGlyphBitmap> TFontFace::GlyphLocked(std::uint32_t glyph) 
             FT_Outline_Transform(&slot->outline, &FImpl->matrix);
         if (FT_Render_Glyph(slot, FAntialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
             const FT_Bitmap& b = slot->bitmap;
-            bitmap->left = slot->bitmap_left;
-            bitmap->top = -slot->bitmap_top;
-            bitmap->width = static_cast<LONG>(b.width);
-            bitmap->height = static_cast<LONG>(b.rows);
-            bitmap->coverage.resize(static_cast<std::size_t>(b.width) * b.rows);
+            bitmap->Left = slot->bitmap_left;
+            bitmap->Top = -slot->bitmap_top;
+            bitmap->Width = static_cast<LONG>(b.width);
+            bitmap->Height = static_cast<LONG>(b.rows);
+            bitmap->Coverage.resize(static_cast<std::size_t>(b.width) * b.rows);
             for (unsigned int y = 0; y < b.rows; ++y) {
                 const unsigned char* row = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
-                std::uint8_t* out = bitmap->coverage.data() + static_cast<std::size_t>(y) * b.width;
+                std::uint8_t* out = bitmap->Coverage.data() + static_cast<std::size_t>(y) * b.width;
                 if (b.pixel_mode == FT_PIXEL_MODE_MONO)
                     for (unsigned int x = 0; x < b.width; ++x)
                         out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
@@ -467,8 +467,8 @@ std::optional<ABC> TFontFace::CharAbc(char32_t c) {
     const LONG advance = AdvanceLocked(glyph);
     const auto bitmap = GlyphLocked(glyph);
     ABC abc{};
-    abc.abcA = bitmap->width > 0 ? bitmap->left : 0;
-    abc.abcB = static_cast<UINT>(std::max<LONG>(bitmap->width, 0));
+    abc.abcA = bitmap->Width > 0 ? bitmap->Left : 0;
+    abc.abcB = static_cast<UINT>(std::max<LONG>(bitmap->Width, 0));
     abc.abcC = advance - abc.abcA - static_cast<int>(abc.abcB);
     return abc;
 }

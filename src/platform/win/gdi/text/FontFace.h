@@ -44,8 +44,8 @@ inline constexpr LONG DEFAULT_FONT_PIXEL_SIZE = 12;
 // A horizontal stroke relative to the baseline: its top row (downwards
 // positive) and its thickness in pixels.
 struct TTextStroke {
-    LONG top = 0;
-    LONG thickness = 1;
+    LONG Top = 0;
+    LONG Thickness = 1;
 };
 
 class TFontFace {

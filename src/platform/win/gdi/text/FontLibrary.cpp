@@ -118,7 +118,7 @@ std::optional<TFontSource> TFontLibrary::Resolve(const LOGFONTW& logFont) {
     const bool italic = logFont.lfItalic != 0;
 
     std::lock_guard lock(FLock);
-    const std::string& pinned = symbol ? FPinned.symbol : FPinned.ui;
+    const std::string& pinned = symbol ? FPinned.Symbol : FPinned.Ui;
     if (!pinned.empty())
         return FromPath(pinned, 0, symbol);
     std::string family;
@@ -196,10 +196,10 @@ std::shared_ptr<const TFontFileData> TFontLibrary::LoadFile(const std::string& p
     if (size <= 0 || size > MAX_FONT_FILE_BYTES)
         return nullptr;
     auto data = std::make_shared<TFontFileData>();
-    data->path = path;
-    data->bytes.resize(static_cast<size_t>(size));
+    data->Path = path;
+    data->Bytes.resize(static_cast<size_t>(size));
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data->bytes.data()), size))
+    if (!in.read(reinterpret_cast<char*>(data->Bytes.data()), size))
         return nullptr;
     FFiles.emplace(path, data);
     return data;
@@ -218,11 +218,11 @@ std::uint64_t TFontLibrary::Generation() const {
 
 FT_FaceRec_* TFontLibrary::OpenFace(const TFontSource& source) {
     std::lock_guard lock(FLibraryLock);
-    if (!FLibrary || !source.file)
+    if (!FLibrary || !source.File)
         return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(FLibrary, source.file->bytes.data(),
-                           static_cast<FT_Long>(source.file->bytes.size()), source.index, &face) != 0)
+    if (FT_New_Memory_Face(FLibrary, source.File->Bytes.data(),
+                           static_cast<FT_Long>(source.File->Bytes.size()), source.Index, &face) != 0)
         return nullptr;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         FT_Done_Face(face);

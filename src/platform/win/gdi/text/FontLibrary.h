@@ -32,22 +32,22 @@ namespace win::text {
 inline constexpr const char* UI_FONT_FAMILY = "Lato";
 
 struct TFontFileData {
-    std::string path;
-    std::vector<unsigned char> bytes;
+    std::string Path;
+    std::vector<unsigned char> Bytes;
 };
 
 // What a logical font resolves to.
 struct TFontSource {
-    std::shared_ptr<const TFontFileData> file;
-    int index = 0;
-    bool symbol = false;
+    std::shared_ptr<const TFontFileData> File;
+    int Index = 0;
+    bool Symbol = false;
 };
 
 // Font files used instead of fontconfig's answers; an empty path leaves
 // that kind of face to fontconfig.
 struct TPinnedFontFiles {
-    std::string ui;     // every face that is not the Symbol face
-    std::string symbol; // the Symbol face
+    std::string Ui;     // every face that is not the Symbol face
+    std::string Symbol; // the Symbol face
 };
 
 enum class TFaceKind : std::uint8_t { fkUi, fkMono, fkSymbol, fkNamed };

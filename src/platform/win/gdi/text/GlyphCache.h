@@ -19,13 +19,13 @@ namespace win::text {
 // (left, top) is the bitmap's top-left corner relative to the glyph origin on
 // the baseline, y growing downwards.
 struct TGlyphBitmap {
-    LONG left = 0;
-    LONG top = 0;
-    LONG width = 0;
-    LONG height = 0;
-    std::vector<std::uint8_t> coverage;
+    LONG Left = 0;
+    LONG Top = 0;
+    LONG Width = 0;
+    LONG Height = 0;
+    std::vector<std::uint8_t> Coverage;
 
-    std::size_t Bytes() const { return coverage.size() + sizeof(TGlyphBitmap); }
+    std::size_t Bytes() const { return Coverage.size() + sizeof(TGlyphBitmap); }
 };
 
 class TGlyphCache {

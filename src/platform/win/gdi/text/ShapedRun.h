@@ -14,19 +14,19 @@
 namespace win::text {
 
 struct TShapedGlyph {
-    std::uint32_t index = 0; // glyph index in the font
-    LONG x = 0;              // origin along the baseline
-    LONG y = 0;              // offset from the baseline, downwards
-    std::uint32_t cluster = 0;
+    std::uint32_t Index = 0; // glyph index in the font
+    LONG X = 0;              // origin along the baseline
+    LONG Y = 0;              // offset from the baseline, downwards
+    std::uint32_t Cluster = 0;
 };
 
 struct TShapedRun {
-    std::vector<TShapedGlyph> glyphs;
-    std::vector<LONG> carets; // carets[i]: extent of units 0..i
-    LONG width = 0;
+    std::vector<TShapedGlyph> Glyphs;
+    std::vector<LONG> Carets; // carets[i]: extent of units 0..i
+    LONG Width = 0;
 
     // Extent of units [0, count).
-    LONG ExtentOf(std::size_t count) const { return count == 0 ? 0 : carets[count - 1]; }
+    LONG ExtentOf(std::size_t count) const { return count == 0 ? 0 : Carets[count - 1]; }
 };
 
 // How text becomes glyphs: shaped (kerning and ligatures), one glyph per

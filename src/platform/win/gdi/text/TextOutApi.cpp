@@ -33,7 +33,7 @@ std::shared_ptr<const TShapedRun> ShapeForDc(TTextCall& call, LPCWSTR text, UINT
     auto run = call.Font().Shape(view, mode);
     if (dx)
         return WithAdvances(*run, dx, (options & ETO_PDY) != 0);
-    return WithCharacterExtra(std::move(run), call.Dc().State().textCharacterExtra);
+    return WithCharacterExtra(std::move(run), call.Dc().State().TextCharacterExtra);
 }
 
 // A logical point moved `along` the baseline and `across` it (downwards).
@@ -65,7 +65,7 @@ BOOL GetTextExtentPoint32W(HDC dcHandle, LPCWSTR text, int count, SIZE* size) {
     if (!call)
         return 0;
     const auto run = ShapeForDc(call, text, static_cast<UINT>(count), 0, nullptr);
-    *size = SIZE{run->width, call.Font().Metrics().tmHeight};
+    *size = SIZE{run->Width, call.Font().Metrics().tmHeight};
     return 1;
 }
 
@@ -79,14 +79,14 @@ BOOL GetTextExtentExPointW(HDC dcHandle, LPCWSTR text, int count, int maxExtent,
     const auto run = ShapeForDc(call, text, static_cast<UINT>(count), 0, nullptr);
     if (fit) {
         INT n = 0;
-        while (n < count && run->carets[static_cast<std::size_t>(n)] <= maxExtent)
+        while (n < count && run->Carets[static_cast<std::size_t>(n)] <= maxExtent)
             ++n;
         *fit = n;
     }
     if (dx)
-        std::copy(run->carets.begin(), run->carets.end(), dx);
+        std::copy(run->Carets.begin(), run->Carets.end(), dx);
     if (size)
-        *size = SIZE{run->width, call.Font().Metrics().tmHeight};
+        *size = SIZE{run->Width, call.Font().Metrics().tmHeight};
     return 1;
 }
 
@@ -114,11 +114,11 @@ BOOL ExtTextOutW(HDC dcHandle, int x, int y, UINT options, const RECT* rect, LPC
     const TEXTMETRICW& tm = font.Metrics();
     const auto run = ShapeForDc(call, text, count, options, dx);
 
-    const UINT align = state.textAlign;
+    const UINT align = state.TextAlign;
     const bool updateCp = (align & TA_UPDATECP) != 0;
-    const POINT reference = updateCp ? state.position : POINT{x, y};
-    const LONG along = (align & TA_CENTER) == TA_CENTER ? -run->width / 2
-                       : (align & TA_RIGHT)             ? -run->width
+    const POINT reference = updateCp ? state.Position : POINT{x, y};
+    const LONG along = (align & TA_CENTER) == TA_CENTER ? -run->Width / 2
+                       : (align & TA_RIGHT)             ? -run->Width
                                                         : 0;
     const LONG across = (align & TA_BASELINE) == TA_BASELINE ? 0
                         : (align & TA_BOTTOM)                ? -tm.tmDescent
@@ -131,16 +131,16 @@ BOOL ExtTextOutW(HDC dcHandle, int x, int y, UINT options, const RECT* rect, LPC
         clip = dc.LogicalToSurface(*rect);
     TTextPainter painter(dc, font, clip);
     if ((options & ETO_OPAQUE) && rect)
-        painter.Fill(dc.LogicalToSurface(*rect), state.bkColor);
-    if (state.bkMode == OPAQUE && !font.Rotated() && run->width > 0) {
-        painter.Fill(RECT{origin.x, origin.y - tm.tmAscent, origin.x + run->width, origin.y + tm.tmDescent},
-                     state.bkColor);
+        painter.Fill(dc.LogicalToSurface(*rect), state.BkColor);
+    if (state.BkMode == OPAQUE && !font.Rotated() && run->Width > 0) {
+        painter.Fill(RECT{origin.x, origin.y - tm.tmAscent, origin.x + run->Width, origin.y + tm.tmDescent},
+                     state.BkColor);
     }
-    painter.DrawRun(*run, origin, state.textColor);
-    painter.DrawDecorations(origin, run->width, state.textColor);
+    painter.DrawRun(*run, origin, state.TextColor);
+    painter.DrawDecorations(origin, run->Width, state.TextColor);
 
     if (updateCp && (align & TA_CENTER) != TA_CENTER)
-        state.position = Offset(reference, font, (align & TA_RIGHT) ? -run->width : run->width, 0);
+        state.Position = Offset(reference, font, (align & TA_RIGHT) ? -run->Width : run->Width, 0);
     return 1;
 }
 

@@ -33,11 +33,11 @@ void TTextPainter::Fill(const RECT& surfaceRect, COLORREF color) {
     const TDibView& dib = FDc.Surface();
     const DWORD pixel = FDc.PixelOf(color & 0xFFFFFF);
     for (const RECT& r : FVisible.ClipRects(RectNormalized(surfaceRect)))
-        dib.ops->SolidRect(dib, r, 0, pixel);
+        dib.Ops->SolidRect(dib, r, 0, pixel);
 }
 
 void TTextPainter::DrawRun(const TShapedRun& run, POINT origin, COLORREF color) {
-    if (run.glyphs.empty() || FVisible.IsEmpty())
+    if (run.Glyphs.empty() || FVisible.IsEmpty())
         return;
     const RECT& box = FVisible.Box();
     const TEXTMETRICW& tm = FFont.Metrics();
@@ -51,30 +51,30 @@ void TTextPainter::DrawRun(const TShapedRun& run, POINT origin, COLORREF color) 
 
     std::vector<POINT> origins;
     TShapedRun visible;
-    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-        const TShapedGlyph& g = run.glyphs[i];
-        POINT at{origin.x + g.x, origin.y + g.y};
+    for (std::size_t i = 0; i < run.Glyphs.size(); ++i) {
+        const TShapedGlyph& g = run.Glyphs[i];
+        POINT at{origin.x + g.X, origin.y + g.Y};
         if (rotated) {
             // Along the baseline by x, across it (downwards) by y.
-            at.x = origin.x + static_cast<LONG>(std::lround(g.x * ux - g.y * uy));
-            at.y = origin.y + static_cast<LONG>(std::lround(g.x * uy + g.y * ux));
+            at.x = origin.x + static_cast<LONG>(std::lround(g.X * ux - g.Y * uy));
+            at.y = origin.y + static_cast<LONG>(std::lround(g.X * uy + g.Y * ux));
         }
         if (at.x < box.left - reach || at.x > box.right + reach || at.y < box.top - reach ||
             at.y > box.bottom + reach)
             continue;
-        visible.glyphs.push_back(g);
+        visible.Glyphs.push_back(g);
         origins.push_back(at);
     }
     const auto bitmaps = FFont.Glyphs(visible);
     for (std::size_t i = 0; i < bitmaps.size(); ++i) {
         const TGlyphBitmap& glyph = *bitmaps[i];
-        if (glyph.width > 0 && glyph.height > 0)
-            BlendGlyph(glyph, origins[i].x + glyph.left, origins[i].y + glyph.top, color, pixel);
+        if (glyph.Width > 0 && glyph.Height > 0)
+            BlendGlyph(glyph, origins[i].x + glyph.Left, origins[i].y + glyph.Top, color, pixel);
     }
 }
 
 void TTextPainter::BlendGlyph(const TGlyphBitmap& glyph, LONG left, LONG top, COLORREF color, DWORD pixel) {
-    const RECT area{left, top, left + glyph.width, top + glyph.height};
+    const RECT area{left, top, left + glyph.Width, top + glyph.Height};
     if (FVisible.Rects().size() == 1) {
         const RECT part = RectIntersection(area, FVisible.Rects().front());
         if (!RectIsEmpty(part))
@@ -93,8 +93,8 @@ void TTextPainter::BlendRect(const TGlyphBitmap& glyph, LONG left, LONG top, con
     std::vector<DWORD> row;
     for (LONG y = part.top; y < part.bottom; ++y) {
         const std::uint8_t* coverage =
-            glyph.coverage.data() + static_cast<std::size_t>(y - top) * glyph.width + (part.left - left);
-        if (dib.bitsPerPixel == 32) {
+            glyph.Coverage.data() + static_cast<std::size_t>(y - top) * glyph.Width + (part.left - left);
+        if (dib.BitsPerPixel == 32) {
             DWORD* out = dib.Row32(y) + part.left;
             for (LONG i = 0; i < count; ++i) {
                 const DWORD c = coverage[i];
@@ -103,9 +103,9 @@ void TTextPainter::BlendRect(const TGlyphBitmap& glyph, LONG left, LONG top, con
                 else if (c != 0)
                     out[i] = BlendRgb(rgb, out[i], c);
             }
-        } else if (dib.bitsPerPixel >= 16) {
+        } else if (dib.BitsPerPixel >= 16) {
             row.resize(static_cast<std::size_t>(count));
-            dib.ops->ReadRow(dib, part.left, y, count, row.data());
+            dib.Ops->ReadRow(dib, part.left, y, count, row.data());
             for (LONG i = 0; i < count; ++i) {
                 const DWORD c = coverage[i];
                 if (c != 0) {
@@ -113,11 +113,11 @@ void TTextPainter::BlendRect(const TGlyphBitmap& glyph, LONG left, LONG top, con
                     row[i] = ColorToPixel(dib, ColorOfRgb(BlendRgb(rgb, under, c)));
                 }
             }
-            dib.ops->WriteRow(dib, part.left, y, count, row.data());
+            dib.Ops->WriteRow(dib, part.left, y, count, row.data());
         } else {
             for (LONG i = 0; i < count; ++i)
                 if (coverage[i] >= 128)
-                    dib.ops->MaskPixel(dib, part.left + i, y, 0, pixel);
+                    dib.Ops->MaskPixel(dib, part.left + i, y, 0, pixel);
         }
     }
 }
@@ -128,7 +128,7 @@ void TTextPainter::DrawStroke(POINT origin, LONG from, LONG to, TTextStroke stro
         return;
     }
     Fill(
-        RECT{origin.x + from, origin.y + stroke.top, origin.x + to, origin.y + stroke.top + stroke.thickness},
+        RECT{origin.x + from, origin.y + stroke.Top, origin.x + to, origin.y + stroke.Top + stroke.Thickness},
         color);
 }
 

@@ -3,25 +3,25 @@
 namespace win::text {
 
 std::shared_ptr<TFontFace> FontOf(const TDeviceContext& dc) {
-    const auto& font = dc.State().font;
+    const auto& font = dc.State().Font;
     return font ? TFontFace::ForLogFont(font->LogFont()) : nullptr;
 }
 
 std::shared_ptr<const TShapedRun> WithCharacterExtra(std::shared_ptr<const TShapedRun> run, int extra) {
-    if (extra == 0 || run->carets.empty())
+    if (extra == 0 || run->Carets.empty())
         return run;
     auto spaced = std::make_shared<TShapedRun>(*run);
-    for (TShapedGlyph& g : spaced->glyphs)
-        g.x += extra * static_cast<LONG>(g.cluster);
-    for (std::size_t i = 0; i < spaced->carets.size(); ++i)
-        spaced->carets[i] += extra * static_cast<LONG>(i + 1);
-    spaced->width = spaced->carets.back();
+    for (TShapedGlyph& g : spaced->Glyphs)
+        g.X += extra * static_cast<LONG>(g.Cluster);
+    for (std::size_t i = 0; i < spaced->Carets.size(); ++i)
+        spaced->Carets[i] += extra * static_cast<LONG>(i + 1);
+    spaced->Width = spaced->Carets.back();
     return spaced;
 }
 
 std::shared_ptr<const TShapedRun> WithAdvances(const TShapedRun& run, const INT* dx, bool pairs) {
     auto placed = std::make_shared<TShapedRun>(run);
-    const std::size_t count = placed->carets.size();
+    const std::size_t count = placed->Carets.size();
     std::vector<LONG> startX(count + 1, 0);
     std::vector<LONG> startY(count + 1, 0);
     for (std::size_t i = 0; i < count; ++i) {
@@ -30,13 +30,13 @@ std::shared_ptr<const TShapedRun> WithAdvances(const TShapedRun& run, const INT*
         // The y values move along the font's vertical direction, which
         // points up.
         startY[i + 1] = startY[i] - (pairs ? dx[at + 1] : 0);
-        placed->carets[i] = startX[i + 1];
+        placed->Carets[i] = startX[i + 1];
     }
-    for (TShapedGlyph& g : placed->glyphs) {
-        g.x = startX[g.cluster];
-        g.y = startY[g.cluster];
+    for (TShapedGlyph& g : placed->Glyphs) {
+        g.X = startX[g.Cluster];
+        g.Y = startY[g.Cluster];
     }
-    placed->width = count ? placed->carets.back() : 0;
+    placed->Width = count ? placed->Carets.back() : 0;
     return placed;
 }
 
