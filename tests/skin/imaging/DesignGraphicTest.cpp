@@ -3,11 +3,11 @@
 
 #include "skin/imaging/DesignGraphic.h"
 
-#include "PngImageTestSupport.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/win/gdi/Gdi.h"
 #include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngImageCanvas.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,6 @@
 
 #include "skin/imaging/PictureStreaming.h"
 
-#include "PngImageTestSupport.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/ComponentStreaming.h"
 #include "platform/rtl/MemoryStream.h"
@@ -16,6 +15,7 @@
 #include "skin/imaging/RdgImage.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,6 @@
 // The pixel codec's parts: checksums, filters and their choice, gamma
 // tables, multi-chunk image data, failure handling and memory limits.
 
-#include "PngTestSupport.h"
 #include "skin/imaging/PngCrc.h"
 #include "skin/imaging/PngDecoder.h"
 #include "skin/imaging/PngEncoder.h"
@@ -10,6 +9,7 @@
 #include "skin/imaging/PngGamma.h"
 #include "skin/imaging/PngQuickFile.h"
 #include "skin/imaging/PngStoreBuffers.h"
+#include "support/png/PngTestSupport.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Premultiplying and unpremultiplying in place, in both storages of colour
 // type 6 (32-bit BGRA, and 24-bit BGR with an alpha plane).
 
-#include "PngImageTestSupport.h"
 #include "skin/imaging/PngChunkIHDR.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <gtest/gtest.h>
 

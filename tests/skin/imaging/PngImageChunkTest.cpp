@@ -2,7 +2,6 @@
 // the presentation text chunk, compressed text, the encoder's filter choice
 // and the rules by which chunks join the list.
 
-#include "PngImageTestSupport.h"
 #include "skin/imaging/PngChunkIDAT.h"
 #include "skin/imaging/PngChunkIEND.h"
 #include "skin/imaging/PngChunkIHDR.h"
@@ -13,6 +12,7 @@
 #include "skin/imaging/PngChunktIME.h"
 #include "skin/imaging/PngChunktRNS.h"
 #include "skin/imaging/PngChunkzTXt.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // kind, the three resamplers on tiny rows, and the faults of the first
 // sketch that stay mended.
 
-#include "PngImageTestSupport.h"
 #include "platform/pixel/PixelMath.h"
 #include "platform/win/gdi/Gdi.h"
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngChunkpHYs.h"
 #include "skin/imaging/PngImageCanvas.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <string>
 #include <vector>

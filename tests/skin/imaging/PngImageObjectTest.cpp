@@ -1,7 +1,6 @@
 // The image object: header and layout properties, reference counting,
 // assignment and copies, the exceptions and their texts.
 
-#include "PngImageTestSupport.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Brush.h"
 #include "platform/win/gdi/Gdi.h"
@@ -10,6 +9,7 @@
 #include "skin/imaging/PngImageCanvas.h"
 #include "skin/imaging/PngImageData.h"
 #include "skin/imaging/PngImageDataList.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <functional>
 

@@ -1,13 +1,13 @@
 // Deferred decoding and shared pixel data between images, across threads;
 // blank images and the main thread's scratch-image cache.
 
-#include "PngImageTestSupport.h"
 #include "platform/vcl/Brush.h"
 #include "platform/win/gdi/Gdi.h"
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImageCanvas.h"
 #include "skin/imaging/PngImageData.h"
 #include "skin/imaging/PngImageDataList.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,12 +3,12 @@
 // when saved untouched; every corrupt one gives its exception or its quiet
 // result.
 
-#include "PngImageTestSupport.h"
 #include "skin/imaging/DesignGraphic.h"
 #include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImageRgba.h"
 #include "skin/imaging/PngStrictMode.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <map>
 #include <typeinfo>

@@ -1,11 +1,11 @@
 // Copying, filling and the transforms: exact pixels on tiny images of every
 // storage (32-bit, 24-bit with an alpha plane, RGB, palette, grey).
 
-#include "PngImageTestSupport.h"
 #include "platform/pixel/PixelMath.h"
 #include "platform/vcl/Icon.h"
 #include "platform/win/gdi/Gdi.h"
 #include "skin/imaging/PngChunktRNS.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <string>
 #include <vector>

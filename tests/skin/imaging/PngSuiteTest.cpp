@@ -1,8 +1,8 @@
 // Conformance on PngSuite: every valid image decodes to its reference, every
 // corrupt one fails cleanly, and decode -> encode -> decode loses nothing.
 
-#include "PngTestSupport.h"
 #include "skin/imaging/PngQuickFile.h"
+#include "support/png/PngTestSupport.h"
 
 #include <map>
 

@@ -2,7 +2,6 @@
 
 #include "skin/imaging/RdgImage.h"
 
-#include "PngImageTestSupport.h"
 #include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/win/kernel/Time.h"
@@ -11,6 +10,7 @@
 #include "skin/imaging/PngImageCanvas.h"
 #include "skin/imaging/RdgNameResolver.h"
 #include "skin/resources/RdTimer.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <array>
 #include <map>

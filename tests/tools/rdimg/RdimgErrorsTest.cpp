@@ -5,8 +5,8 @@
 
 #include "RdimgRun.h"
 #include "skin/imaging/PngImageRgba.h"
-#include "skin/imaging/PngImageTestSupport.h"
-#include "skin/imaging/PngTestSupport.h"
+#include "support/png/PngImageTestSupport.h"
+#include "support/png/PngTestSupport.h"
 
 #include <filesystem>
 #include <map>

@@ -4,7 +4,7 @@
 // lines they refuse.
 
 #include "RdimgRun.h"
-#include "skin/imaging/PngImageTestSupport.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "RdimgRun.h"
 
-#include "skin/imaging/PngImageTestSupport.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/png/PngImageTestSupport.h"
 
 #include <chrono>
 #include <csignal>

@@ -3,8 +3,8 @@
 // options, copy keeps the image data, info lists the file's chunks.
 
 #include "RdimgRun.h"
-#include "skin/imaging/PngImageTestSupport.h"
-#include "skin/imaging/PngTestSupport.h"
+#include "support/png/PngImageTestSupport.h"
+#include "support/png/PngTestSupport.h"
 
 #include <gtest/gtest.h>
 
