@@ -98,14 +98,14 @@ void SolidRectPacked(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xo
 
 template <int Bits>
 void ReadRowPacked(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
-    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
+    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.Width);
     for (LONG i = 0; i < count; ++i)
         out[i] = GetPacked<Bits>(dib, x + i, y);
 }
 
 template <int Bits>
 void WriteRowPacked(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
-    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
+    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.Width);
     for (LONG i = 0; i < count; ++i)
         PutPacked<Bits>(dib, x + i, y, in[i]);
 }
@@ -157,14 +157,14 @@ void SolidRect16(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xorMas
 }
 
 void ReadRow16(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
-    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
+    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.Width);
     const std::uint8_t* p = dib.Row(y) + x * 2;
     for (LONG i = 0; i < count; ++i, p += 2)
         out[i] = DWORD{p[0]} | (DWORD{p[1]} << 8);
 }
 
 void WriteRow16(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
-    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
+    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.Width);
     const DWORD mask = dib.Rgb16 == TRgb16Layout::rl565 ? 0xFFFFu : 0x7FFFu;
     std::uint8_t* p = dib.Row(y) + x * 2;
     for (LONG i = 0; i < count; ++i, p += 2) {
@@ -215,14 +215,14 @@ void SolidRect24(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xorMas
 }
 
 void ReadRow24(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
-    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
+    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.Width);
     const std::uint8_t* p = dib.Row(y) + x * 3;
     for (LONG i = 0; i < count; ++i, p += 3)
         out[i] = DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16);
 }
 
 void WriteRow24(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
-    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
+    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.Width);
     std::uint8_t* p = dib.Row(y) + x * 3;
     for (LONG i = 0; i < count; ++i, p += 3)
         Put24(p, in[i]);
@@ -291,12 +291,12 @@ void SolidRect32(const TDibView& dib, const RECT& r, DWORD andMask, DWORD xorMas
 }
 
 void ReadRow32(const TDibView& dib, LONG x, LONG y, LONG count, DWORD* out) {
-    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
+    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.Width);
     std::memcpy(out, dib.Row32(y) + x, static_cast<size_t>(count) * 4);
 }
 
 void WriteRow32(const TDibView& dib, LONG x, LONG y, LONG count, const DWORD* in) {
-    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.width);
+    assert(count > 0 && InBounds(dib, x, y) && x + count <= dib.Width);
     std::memcpy(dib.Row32(y) + x, in, static_cast<size_t>(count) * 4);
 }
 

@@ -47,7 +47,7 @@ void WriteBack(const TDibView& dst, LONG x, LONG y, LONG n, const DWORD* row) {
 } // namespace
 
 void PatternRect(const TDibView& dst, const RECT& r, const TBrushPattern& pattern, BYTE rop3) {
-    assert(r.left >= 0 && r.top >= 0 && r.right <= dst.width && r.bottom <= dst.height);
+    assert(r.left >= 0 && r.top >= 0 && r.right <= dst.Width && r.bottom <= dst.Height);
     if (RectIsEmpty(r) || pattern.IsNull)
         return;
     if (!Rop3UsesPattern(rop3) || pattern.IsSolid) {
@@ -97,9 +97,9 @@ void CombineSourceRow(const TDibView& dst, LONG x, LONG y, LONG n, DWORD* srcRow
 
 void BltRect(const TDibView& dst, const RECT& r, const TDibView& src, POINT so,
              const TColorTranslator& translator, const TBrushPattern* pattern, BYTE rop3) {
-    assert(r.left >= 0 && r.top >= 0 && r.right <= dst.width && r.bottom <= dst.height);
-    assert(so.x >= 0 && so.y >= 0 && so.x + (r.right - r.left) <= src.width &&
-           so.y + (r.bottom - r.top) <= src.height);
+    assert(r.left >= 0 && r.top >= 0 && r.right <= dst.Width && r.bottom <= dst.Height);
+    assert(so.x >= 0 && so.y >= 0 && so.x + (r.right - r.left) <= src.Width &&
+           so.y + (r.bottom - r.top) <= src.Height);
     if (RectIsEmpty(r))
         return;
     if (rop3 == 0xCC && translator.IsIdentity() && dst.BitsPerPixel == src.BitsPerPixel) {

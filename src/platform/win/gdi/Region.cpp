@@ -112,7 +112,7 @@ void TRegion::AppendBand(LONG top, LONG bottom, const std::vector<TSpan>& spans)
     }
     FLastBand = FRects.size();
     for (const TSpan& s : spans) {
-        assert(s.left < s.right);
+        assert(s.Left < s.Right);
         FRects.push_back(RECT{s.Left, top, s.Right, bottom});
     }
     if (FLastBand == 0) {
