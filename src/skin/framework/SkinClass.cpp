@@ -11,12 +11,12 @@
 #include "skin/framework/RdFont.h"
 #include "skin/framework/SkinClassDraw.h"
 #include "skin/framework/SkinValueReader.h"
-#include "skin/framework/SkinValueRegistry.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngPixelStore.h"
 #include "skin/imaging/RdgImage.h"
 #include "skin/imaging/StringListEx.h"
 #include "skin/imaging/StringValueList.h"
+#include "skin/resources/SkinValueRegistry.h"
 
 #include <algorithm>
 #include <atomic>

@@ -166,6 +166,10 @@ bool TColorRegistry::RegisteredValue(vcl::TColor code, std::uint32_t& value) con
 
 void TColorRegistry::MergeVclColor() {
     std::lock_guard lock(FLock);
+    MergeVclColorLocked();
+}
+
+void TColorRegistry::MergeVclColorLocked() {
     FCollecting = true;
     FCollected = nullptr;
     try {
@@ -204,6 +208,52 @@ vcl::TColor TColorRegistry::AddSkinColor(rtl::StringView name, std::uint32_t bgr
     const int index = FNames.Add(rtl::String(name));
     Enter(code.Code, NewItem(name, index, bgr, code.Code));
     return code.Code;
+}
+
+void TColorRegistry::EnterSkinColor(const rtl::String& name, std::uint32_t bgr) {
+    const vcl::TColor code = ColorCodeOf(name).Code;
+    const int index = FNames.Add(name);
+    Enter(code, NewItem(name, index, bgr, code));
+}
+
+bool TColorRegistry::ResolvedValue(vcl::TColor code, std::uint32_t& value) const {
+    const TRccColorItem* item = Find(code);
+    if (!item || item->NameIndex == RccPlaceholder)
+        return false;
+    if (item->NameIndex != RccStandardColor) {
+        value = item->BGR;
+        return true;
+    }
+    // A standard colour carries its value in Color; a system colour's value
+    // is the system's.
+    const vcl::TColor color = item->Color;
+    value = IsSystemColorCode(color) ? win::GetSysColor(color & 0xFF) : static_cast<std::uint32_t>(color);
+    return static_cast<std::uint32_t>(color) < 0xFF000000u || IsSystemColorCode(color);
+}
+
+void TColorRegistry::ReplaceSkinColors(const std::vector<TSkinColor>& colors) {
+    std::lock_guard lock(FLock);
+    MergeVclColorLocked();
+    FNames.Clear();
+    std::vector<const TSkinColor*> pending;
+    for (const TSkinColor& color : colors)
+        if (color.IsReference)
+            pending.push_back(&color);
+        else
+            EnterSkinColor(color.Name, color.BGR);
+    // Each pass resolves what the previous ones made resolvable; a cycle
+    // resolves nothing and ends the loop.
+    for (bool resolved = true; resolved;) {
+        resolved = false;
+        for (std::size_t i = pending.size(); i-- > 0;) {
+            std::uint32_t value = 0;
+            if (!ResolvedValue(pending[i]->Reference, value))
+                continue;
+            EnterSkinColor(pending[i]->Name, value);
+            pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+            resolved = true;
+        }
+    }
 }
 
 std::int32_t TColorRegistry::Count() const {

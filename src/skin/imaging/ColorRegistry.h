@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace skin {
 
@@ -53,6 +54,15 @@ struct TColorCode {
     return value >= 0xFF000000u && (value & 0xFFFFFFu) < 256;
 }
 
+// One colour of a skin: Name with the value BGR (low byte red), or, when
+// IsReference, the value of the colour whose code is Reference.
+struct TSkinColor {
+    rtl::String Name;
+    std::uint32_t BGR = 0;
+    bool IsReference = false;
+    vcl::TColor Reference = 0;
+};
+
 // The registry: a 512-bucket hash from code to item, and the list of the
 // skin's colour names. Every call takes the registry's lock for its lookup
 // or update only; drawing threads resolve colours concurrently.
@@ -81,6 +91,16 @@ public:
     // value replaces whatever item holds its code. Returns the code.
     vcl::TColor AddSkinColor(rtl::StringView name, std::uint32_t bgr);
 
+    // Replaces the skin's colours under one hold of the lock, so drawing
+    // threads see the old colours or the new ones, never a mix: the
+    // registry is rebuilt (MergeVclColor), the name list emptied, the
+    // values entered in order, then the references resolved in passes
+    // (last to first) until a pass resolves nothing. Only a real value
+    // resolves a reference: a placeholder left by an earlier skin or by a
+    // control's lookup would turn the answer red depending on history.
+    // Unresolved references are dropped.
+    void ReplaceSkinColors(const std::vector<TSkinColor>& colors);
+
     [[nodiscard]] std::int32_t Count() const;
 
 private:
@@ -89,6 +109,9 @@ private:
     void Enter(vcl::TColor code, TRccColorItem* item);
     [[nodiscard]] TRccColorItem* Find(vcl::TColor code) const;
     void EnterStandardColors();
+    void MergeVclColorLocked();
+    void EnterSkinColor(const rtl::String& name, std::uint32_t bgr);
+    [[nodiscard]] bool ResolvedValue(vcl::TColor code, std::uint32_t& value) const;
 
     mutable std::mutex FLock;
     TPointerHash FItems{512};

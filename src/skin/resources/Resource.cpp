@@ -226,8 +226,9 @@ void TResource::Register(const String& path, bool multiLoad) {
     TWebResLibrary::Register(package);
     state.StylePackage = package;
     state.StyleName = name;
-    // FIXME: rebuild the skin data for the new style once the resource
-    // cache reload exists.
+    // The reload reads resources, which takes the state's lock again.
+    guard.unlock();
+    ReloadCache();
 }
 
 void TResource::Unregister(const String& pathName) {

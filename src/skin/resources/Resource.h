@@ -78,6 +78,12 @@ public:
     [[nodiscard]] static TRdGraphic* ResolveNamedGraphic(const rtl::String& name);
     static void RefreshNamedGraphics();
 
+    // Rebuilds the skin data from the INI files of the public package and of
+    // the current style: the skin value registry, the skin colours and the
+    // image definitions, each replaced whole; then every cached picture is
+    // refreshed in place. Registering a new style calls it.
+    static void ReloadCache();
+
     // Forgets the library, the packages, the style and the program folder
     // (taken again on next use); the file fallback is on again.
     static void Reset();

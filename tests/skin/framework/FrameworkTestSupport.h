@@ -9,7 +9,7 @@
 #include "skin/framework/RdFont.h"
 #include "skin/framework/RdGraphicControl.h"
 #include "skin/framework/SkinClass.h"
-#include "skin/framework/SkinValueRegistry.h"
+#include "skin/resources/SkinValueRegistry.h"
 #include "skin/resources/ValueStrings.h"
 
 #include <cstdint>

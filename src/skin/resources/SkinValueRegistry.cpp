@@ -1,4 +1,4 @@
-#include "skin/framework/SkinValueRegistry.h"
+#include "skin/resources/SkinValueRegistry.h"
 
 #include "skin/imaging/StringValueList.h"
 #include "skin/resources/ValueStrings.h"
@@ -62,15 +62,41 @@ void TRdSkinValueRegistry::LinkParents() {
 bool TRdSkinValueRegistry::CopyValues(const rtl::String& ownerClass, const rtl::String& skinClass,
                                       rtl::TStrings& dest) {
     std::lock_guard guard(FLock);
-    const int ownerIndex = FOwners->IndexOfName(ownerClass);
-    if (ownerIndex < 0)
+    TRdValueStrings* values = Find(ownerClass, skinClass);
+    if (!values)
         return false;
-    auto* skins = static_cast<TStringValueList*>(FOwners->Objects(ownerIndex));
-    const int skinIndex = skins->IndexOfName(skinClass);
-    if (skinIndex < 0)
-        return false;
-    static_cast<TRdValueStrings*>(skins->Objects(skinIndex))->AssignTo(&dest);
+    values->AssignTo(&dest);
     return true;
+}
+
+TStringValueList* TRdSkinValueRegistry::SkinClasses(const rtl::String& ownerClass) const {
+    const int ownerIndex = FOwners->IndexOfName(ownerClass);
+    return ownerIndex < 0 ? nullptr : static_cast<TStringValueList*>(FOwners->Objects(ownerIndex));
+}
+
+TRdValueStrings* TRdSkinValueRegistry::Find(const rtl::String& ownerClass, const rtl::String& skinClass) {
+    std::lock_guard guard(FLock);
+    TStringValueList* skins = SkinClasses(ownerClass);
+    const int skinIndex = skins ? skins->IndexOfName(skinClass) : -1;
+    return skinIndex < 0 ? nullptr : static_cast<TRdValueStrings*>(skins->Objects(skinIndex));
+}
+
+void TRdSkinValueRegistry::EachSkinClass(
+    const rtl::String& ownerClass,
+    const std::function<void(const rtl::String& skinClass, TRdValueStrings& values)>& visit) {
+    std::lock_guard guard(FLock);
+    TStringValueList* skins = SkinClasses(ownerClass);
+    if (!skins)
+        return;
+    for (int i = 0; i < skins->Count(); ++i)
+        visit(skins->Strings(i), *static_cast<TRdValueStrings*>(skins->Objects(i)));
+}
+
+void TRdSkinValueRegistry::Swap(TRdSkinValueRegistry& other) {
+    if (&other == this)
+        return;
+    std::scoped_lock guard(FLock, other.FLock);
+    FOwners.swap(other.FOwners);
 }
 
 } // namespace skin

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/String.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -43,8 +44,20 @@ public:
     // pairs first, then what its parents add. False (dest untouched) when
     // either name is missing.
     bool CopyValues(const rtl::String& ownerClass, const rtl::String& skinClass, rtl::TStrings& dest);
+    // The value list of skinClass under ownerClass, nullptr when missing.
+    [[nodiscard]] TRdValueStrings* Find(const rtl::String& ownerClass, const rtl::String& skinClass);
+    // Calls visit for every skin class of ownerClass, in name order.
+    void
+    EachSkinClass(const rtl::String& ownerClass,
+                  const std::function<void(const rtl::String& skinClass, TRdValueStrings& values)>& visit);
+    // Exchanges the contents of two registries under both locks: a reload
+    // fills a registry of its own and publishes it whole.
+    void Swap(TRdSkinValueRegistry& other);
 
 private:
+    // The skin classes of ownerClass, nullptr when missing; under the lock.
+    [[nodiscard]] TStringValueList* SkinClasses(const rtl::String& ownerClass) const;
+
     std::recursive_mutex FLock;
     std::unique_ptr<TStringValueList> FOwners;
 };
