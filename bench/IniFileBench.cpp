@@ -5,6 +5,7 @@
 // library reads and writes its own file format: GKeyFile UTF-8, the safe INI
 // UTF-16 (it also parses the UTF-8 file, to compare the same bytes).
 
+#include "BenchTempFolder.h"
 #include "platform/rtl/StringUtils.h"
 #include "skin/resources/SafeIniFile.h"
 
@@ -39,18 +40,8 @@ std::string IniText() {
     return text;
 }
 
-// A folder of its own for the files, removed at exit. The name outlives
-// every static destructor, so the exit handler never sees a destroyed one.
 const std::string& Folder() {
-    static const std::string& folder = *[] {
-        char pattern[] = "/tmp/ini-bench-XXXXXX";
-        if (!::mkdtemp(pattern))
-            std::abort();
-        auto* path = new std::string(pattern);
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return path;
-    }();
-    return folder;
+    return BenchTempFolder();
 }
 
 const std::string& Utf8File() {

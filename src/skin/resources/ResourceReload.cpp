@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 using rtl::String;
@@ -74,6 +75,25 @@ bool NextSection(const TSafeIniFile& ini, int& index, rtl::TStrings* values, Str
     }
 }
 
+// Replaces the line of each named line of lines in existing, or appends it.
+// The names are indexed once here: the value list's own index is rebuilt
+// after every change, which would make a merge quadratic.
+void MergeLines(const rtl::TStrings& lines, TRdValueStrings& existing) {
+    std::unordered_map<String, int> index;
+    for (int i = existing.Count(); i-- > 0;)
+        index[rtl::LowerCase(existing.Names(i))] = i;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const String name = lines.Names(i);
+        if (name.empty())
+            continue;
+        const auto [at, added] = index.try_emplace(rtl::LowerCase(name), existing.Count());
+        if (added)
+            existing.Add(lines.Strings(i));
+        else
+            existing.Put(at->second, lines.Strings(i));
+    }
+}
+
 // Merges every section of ini into registry: a new skin class is added
 // whole, an existing one takes the section's values key by key.
 void MergeSections(const TSafeIniFile& ini, TRdSkinValueRegistry& registry) {
@@ -90,16 +110,7 @@ void MergeSections(const TSafeIniFile& ini, TRdSkinValueRegistry& registry) {
             registry.Add(className, section)->AddStrings(&lines);
             continue;
         }
-        for (int i = 0; i < lines.Count(); ++i) {
-            const String name = lines.Names(i);
-            if (name.empty())
-                continue;
-            const int at = existing->IndexOfName(name);
-            if (at >= 0)
-                existing->Put(at, lines.Strings(i));
-            else
-                existing->Add(lines.Strings(i));
-        }
+        MergeLines(lines, *existing);
     }
 }
 
@@ -233,8 +244,13 @@ std::vector<std::pair<String, std::unique_ptr<TRdValueStrings>>>
 CollectDefinitions(TRdSkinValueRegistry& registry) {
     std::vector<std::pair<String, std::unique_ptr<TRdValueStrings>>> definitions;
     registry.EachSkinClass(u"image", [&](const String& name, TRdValueStrings& values) {
+        // Flattened into a plain list first: its linear name search is cheap
+        // on a few lines, where the value list would rebuild its index after
+        // every inherited line.
+        rtl::TStringList lines;
+        values.AssignTo(&lines);
         auto flat = std::make_unique<TRdValueStrings>();
-        values.AssignTo(flat.get());
+        flat->Assign(&lines);
         definitions.emplace_back(u"[" + name + u"]", std::move(flat));
     });
     return definitions;
