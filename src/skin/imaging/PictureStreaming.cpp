@@ -103,17 +103,13 @@ void RdDefineProperties(vcl::TPicture* self, rtl::TFiler* filer) {
 }
 
 void RdLoadFromFile(vcl::TPicture* self, const rtl::String& fileName) {
-    rtl::String ext = rtl::ExtractFileExt(fileName);
-    if (!ext.empty() && ext.front() == u'.')
-        ext.erase(0, 1);
-    vcl::TGraphicClass graphicClass = PictureFileClass(ext);
-    if (!graphicClass)
-        throw vcl::EInvalidGraphic(rtl::Format(u"Unknown picture file extension (.%s)", {ext}));
-    InstallLoaded(self, graphicClass, [self, &fileName](vcl::TGraphic* graphic) {
-        // Progress reaches the picture's handler while the file loads.
-        graphic->OnProgress = self->OnProgress;
-        graphic->LoadFromFile(fileName);
-    });
+    InstallLoaded(
+        self, PictureClassOfFile(fileName),
+        [self, &fileName](vcl::TGraphic* graphic) {
+            // Progress reaches the picture's handler while the file loads.
+            graphic->OnProgress = self->OnProgress;
+            graphic->LoadFromFile(fileName);
+        });
 }
 
 bool PngSignatureFollows(rtl::TStream* stream) {
@@ -141,6 +137,16 @@ vcl::TGraphicClass PictureFileClass(const rtl::String& Extension) {
     if (rtl::SameText(Extension, u"png"))
         return TPngImage::StaticClass();
     return vcl::TPicture::FileFormats().FindExt(rtl::LowerCase(Extension));
+}
+
+vcl::TGraphicClass PictureClassOfFile(const rtl::String& FileName) {
+    rtl::String ext = rtl::ExtractFileExt(FileName);
+    if (!ext.empty() && ext.front() == u'.')
+        ext.erase(0, 1);
+    vcl::TGraphicClass graphicClass = PictureFileClass(ext);
+    if (!graphicClass)
+        throw vcl::EInvalidGraphic(rtl::Format(u"Unknown picture file extension (.%s)", {ext}));
+    return graphicClass;
 }
 
 void InitializePictureStreaming() {

@@ -28,5 +28,8 @@ void FinalizePictureStreaming();
 // TPngImage, other extensions are looked up lower-cased, last registration
 // first. nullptr when none.
 [[nodiscard]] vcl::TGraphicClass PictureFileClass(const rtl::String& Extension);
+// The class for a file name's extension; EInvalidGraphic "Unknown picture
+// file extension (.%s)" when there is none.
+[[nodiscard]] vcl::TGraphicClass PictureClassOfFile(const rtl::String& FileName);
 
 } // namespace skin

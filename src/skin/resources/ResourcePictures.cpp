@@ -1,9 +1,7 @@
 // The picture and colour side of TResource: pictures loaded from resources,
 // skin colours by name, and the named-graphic cache behind RDG images.
 
-#include "platform/rtl/Format.h"
 #include "platform/rtl/MemoryStream.h"
-#include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Picture.h"
 #include "skin/imaging/ColorRegistry.h"
 #include "skin/imaging/PictureStreaming.h"
@@ -34,13 +32,7 @@ std::unique_ptr<vcl::TGraphic> NewGraphic(vcl::TGraphicClass graphicClass) {
 void TResource::Load(vcl::TPicture* picture, const String& path) {
     if (!picture || path.empty())
         return;
-    String ext = rtl::ExtractFileExt(path);
-    if (!ext.empty() && ext.front() == u'.')
-        ext.erase(0, 1);
-    const vcl::TGraphicClass graphicClass = PictureFileClass(ext);
-    if (!graphicClass)
-        throw vcl::EInvalidGraphic(rtl::Format(u"Unknown picture file extension (.%s)", {ext}));
-    std::unique_ptr<vcl::TGraphic> graphic = NewGraphic(graphicClass);
+    std::unique_ptr<vcl::TGraphic> graphic = NewGraphic(PictureClassOfFile(path));
     rtl::TMemoryStream stream;
     LoadStream(&stream, path);
     if (stream.Size() == 0)

@@ -220,18 +220,22 @@ TEST(AlphaTextOutTest, AnOpaqueRectangleIsFilledWholeWhateverTheMode) {
     }
 }
 
-TEST(AlphaTextOutTest, TheGlowIsABlurredDarkCopyOnePixelLower) {
-    const std::u16string text = u"Glow";
-    TAlphaBuffer plain(W, H);
-    TAlphaBuffer glowing(W, H);
+// White "Glow" centred in plain, and with the glow in glowing.
+void DrawGlowPair(TAlphaBuffer& plain, TAlphaBuffer& glowing, win::BYTE quality) {
     for (TAlphaBuffer* b : {&plain, &glowing}) {
-        TTextSetup setup(b->DC(), win::ANTIALIASED_QUALITY, 0x00FFFFFF);
+        TTextSetup setup(b->DC(), quality, 0x00FFFFFF);
         win::RECT r{0, 0, W, H};
         const win::UINT glow = b == &glowing ? DT_ALPHAGLOW : 0u;
-        EXPECT_NE(win::DrawTextW(b->DC(), text.c_str(), -1, &r,
+        EXPECT_NE(win::DrawTextW(b->DC(), u"Glow", -1, &r,
                                  win::DT_SINGLELINE | win::DT_CENTER | win::DT_VCENTER | glow),
                   0);
     }
+}
+
+TEST(AlphaTextOutTest, TheGlowIsABlurredDarkCopyOnePixelLower) {
+    TAlphaBuffer plain(W, H);
+    TAlphaBuffer glowing(W, H);
+    DrawGlowPair(plain, glowing, win::ANTIALIASED_QUALITY);
     int darkened = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -260,18 +264,11 @@ TEST(AlphaTextOutTest, TheGlowIsABlurredDarkCopyOnePixelLower) {
 
 TEST(AlphaTextOutTest, TheGlowDarkensAnOpaqueBackgroundTooAndKeepsItOpaque) {
     // Opaque text in a one-bit font on an opaque backdrop: the direct case.
-    const std::u16string text = u"Glow";
     TAlphaBuffer plain(W, H);
     TAlphaBuffer glowing(W, H);
-    for (TAlphaBuffer* b : {&plain, &glowing}) {
-        b->Fill(0xFFFFFFFFu);
-        TTextSetup setup(b->DC(), win::NONANTIALIASED_QUALITY, 0x00FFFFFF);
-        win::RECT r{0, 0, W, H};
-        const win::UINT glow = b == &glowing ? DT_ALPHAGLOW : 0u;
-        EXPECT_NE(win::DrawTextW(b->DC(), text.c_str(), -1, &r,
-                                 win::DT_SINGLELINE | win::DT_CENTER | win::DT_VCENTER | glow),
-                  0);
-    }
+    plain.Fill(0xFFFFFFFFu);
+    glowing.Fill(0xFFFFFFFFu);
+    DrawGlowPair(plain, glowing, win::NONANTIALIASED_QUALITY);
     int darkened = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
