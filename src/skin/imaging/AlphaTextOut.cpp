@@ -3,6 +3,7 @@
 #include "skin/imaging/AlphaTextOut.h"
 
 #include "platform/pixel/PixelMath.h"
+#include "skin/imaging/GaussBlurPlane.h"
 #include "skin/imaging/GdiAlphaDraw_p.h"
 #include "skin/imaging/PngImage.h"
 
@@ -237,33 +238,54 @@ int DrawOpaqueBackground(TTextJob& job, win::COLORREF bk, win::COLORREF text, in
 // The glow: every pixel the text touches black and opaque, the rest
 // transparent, blurred. The system touches the same pixels whatever the
 // text colour, so the black drawing over white that gives the coverage
-// gives the glow too: no pixel of it is $FFFFFFFF.
-// Clears the glow's padding, which the blur may spread into.
-void ClearGlowPadding(const TScratch& glow, int w, int h) {
-    glow.Fill(win::BLACKNESS, h);
-    GdiDirect().BitBlt(glow.DC(), w, 0, glow.Width() - w, h, nullptr, 0, 0, win::BLACKNESS);
-}
-
-void MakeGlowFrom(const TScratch& overWhite, int w, int h, const TScratch& glow) {
-    ClearGlowPadding(glow, w, h);
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* text = overWhite.Row(y);
-        std::uint32_t* row = glow.Row(y);
-        for (int x = 0; x < w; ++x)
-            row[x] = text[x] == 0xFFFFFFFFu ? 0 : 0xFF000000u;
+// gives the glow too: no pixel of it is $FFFFFFFF. Its colour channels
+// stay zero, so only its alpha is blurred, as a plane of w x h; the
+// scratch's padding, where the blurred glow would spread, is transparent.
+class TGlowMask {
+public:
+    TGlowMask(int w, int h) : FW(w), FH(h), FAlpha(std::size_t(w) * std::size_t(h)) {}
+    [[nodiscard]] std::uint8_t* Row(int y) { return FAlpha.data() + std::size_t(y) * std::size_t(FW); }
+    void Mark(std::uint8_t* row, int x, std::uint32_t overWhite) const {
+        row[x] = overWhite == 0xFFFFFFFFu ? 0 : 255;
     }
-    glow.Image()->GaussBlur(2, w, h, 0, 0);
-}
+    // Blurs the mask into the glow scratch.
+    void BlurInto(const TScratch& glow) {
+        GaussBlurPlane(FAlpha.data(), FW, FW, FH, 2);
+        for (int y = 0; y < glow.Height(); ++y) {
+            std::uint32_t* out = glow.Row(y);
+            int x = 0;
+            if (y < FH) {
+                const std::uint8_t* alpha = Row(y);
+                for (; x < FW; ++x)
+                    out[x] = std::uint32_t(alpha[x]) << 24;
+            }
+            std::fill(out + x, out + glow.Width(), 0u);
+        }
+    }
+
+private:
+    int FW, FH;
+    std::vector<std::uint8_t> FAlpha;
+};
 
 // The glow of the direct case, which draws no coverage: the text drawn
 // over white, read back, the box left as drawn (the caller restores it).
 bool MakeGlow(const TTextJob& job, const TScratch& scratch, const TScratch& glow) {
     win::HDC dc = job.DC;
     const win::RECT& b = job.Box;
-    GdiDirect().BitBlt(dc, b.left, b.top, b.right - b.left, b.bottom - b.top, nullptr, 0, 0, win::WHITENESS);
+    const int w = b.right - b.left;
+    const int h = b.bottom - b.top;
+    GdiDirect().BitBlt(dc, b.left, b.top, w, h, nullptr, 0, 0, win::WHITENESS);
     if (!job.Draw() || !scratch.CopyFrom(dc, b.left, b.top))
         return false;
-    MakeGlowFrom(scratch, b.right - b.left, b.bottom - b.top, glow);
+    TGlowMask mask(w, h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* text = scratch.Row(y);
+        std::uint8_t* row = mask.Row(y);
+        for (int x = 0; x < w; ++x)
+            mask.Mark(row, x, text[x]);
+    }
+    mask.BlurInto(glow);
     return true;
 }
 
@@ -286,7 +308,7 @@ bool AllOpaque(const TScratch& s) {
 // the text colour premultiplied at alpha = TA x coverage, one table entry
 // per darkness. With a glow, the glow's pixels are marked in the same pass.
 void BuildTextPixels(const TScratch& a, win::COLORREF text, std::uint8_t ta, bool antialiased,
-                     const TScratch* glow) {
+                     TGlowMask* glow) {
     std::array<std::uint32_t, 256> byDarkness{};
     for (std::uint32_t d = 0; d < 256; ++d)
         byDarkness[d] =
@@ -296,11 +318,11 @@ void BuildTextPixels(const TScratch& a, win::COLORREF text, std::uint8_t ta, boo
         squared[r] = static_cast<std::uint8_t>(pixel::MulDivRound255(r, r));
     for (int y = 0; y < a.Height(); ++y) {
         std::uint32_t* row = a.Row(y);
-        std::uint32_t* glowRow = glow ? glow->Row(y) : nullptr;
+        std::uint8_t* glowRow = glow ? glow->Row(y) : nullptr;
         for (int x = 0; x < a.Width(); ++x) {
             const std::uint32_t p = row[x];
             if (glowRow)
-                glowRow[x] = p == 0xFFFFFFFFu ? 0 : 0xFF000000u;
+                glow->Mark(glowRow, x, p);
             if (p == 0xFFFFFFFFu) {
                 row[x] = 0;
                 continue;
@@ -349,11 +371,13 @@ int DrawTextLayers(TTextJob& job) {
     under.CopyTo(dc, b.left, b.top);
     if (!result)
         return 0;
-    if (wantsGlow)
-        ClearGlowPadding(glow, w, h);
-    BuildTextPixels(a, text, ta, antialiased, glowLayer);
-    if (wantsGlow)
-        glow.Image()->GaussBlur(2, w, h, 0, 0);
+    if (wantsGlow) {
+        TGlowMask mask(w, h);
+        BuildTextPixels(a, text, ta, antialiased, &mask);
+        mask.BlurInto(glow);
+    } else {
+        BuildTextPixels(a, text, ta, antialiased, nullptr);
+    }
     DrawGlow(job, glowLayer, ta);
     a.DrawOnto(dc, b.left, b.top, 255);
     return result;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,47 @@ TEST(BlurStepsTest, RowStepsMatchTheScalarOnesForEveryLength) {
             BlurRowSums(sums.data(), e.data(), above, below, n);
             detail::scalar::BlurRowSums(sumsRef.data(), e.data(), above, below, n);
             ASSERT_EQ(sums, sumsRef) << n;
+            // The serial step from a random left neighbour: over the sums, with
+            // one halved stand-in for each missing row, and past the sums.
+            const TBlurLanes left = ExpandBlurLanes(random());
+            const auto recur = [&](auto halves, const TBlurLanes* s) {
+                constexpr unsigned h = decltype(halves)::value;
+                if (s && h != unsigned(!above) + unsigned(!below))
+                    return;
+                std::vector<TBlurLanes> done(n), doneRef(n);
+                std::vector<std::uint32_t> out(n), outRef(n);
+                const TBlurLanes last = BlurRecurrence<h>(s, left, done.data(), out.data(), 0, n);
+                const TBlurLanes lastRef =
+                    detail::scalar::BlurRecurrence<h>(s, left, doneRef.data(), outRef.data(), 0, n);
+                ASSERT_EQ(last, lastRef) << n;
+                ASSERT_EQ(done, doneRef) << n;
+                ASSERT_EQ(out, outRef) << n;
+            };
+            for (const TBlurLanes* s :
+                 {static_cast<const TBlurLanes*>(sums.data()), static_cast<const TBlurLanes*>(nullptr)}) {
+                recur(std::integral_constant<unsigned, 0>{}, s);
+                recur(std::integral_constant<unsigned, 1>{}, s);
+                recur(std::integral_constant<unsigned, 2>{}, s);
+            }
+            // The plane steps, on the first channel of the same row: its
+            // lanes hold what the first of the quad lanes holds.
+            std::vector<std::uint8_t> plane(n);
+            for (std::size_t x = 0; x < n; ++x)
+                plane[x] = static_cast<std::uint8_t>(row[x]);
+            std::vector<std::uint16_t> pe(n), peRef(n), pside(n), psideRef(n), psums(n), psumsRef(n);
+            ExpandPlaneRow(pe.data(), plane.data(), n);
+            detail::scalar::ExpandPlaneRow(peRef.data(), plane.data(), n);
+            ASSERT_EQ(pe, peRef) << n;
+            PlaneSideSums(pside.data(), pe.data(), n);
+            detail::scalar::PlaneSideSums(psideRef.data(), pe.data(), n);
+            ASSERT_EQ(pside, psideRef) << n;
+            const std::uint16_t* pabove = above ? pside.data() : nullptr;
+            const std::uint16_t* pbelow = below ? psideRef.data() : nullptr;
+            PlaneRowSums(psums.data(), pe.data(), pabove, pbelow, n);
+            detail::scalar::PlaneRowSums(psumsRef.data(), pe.data(), pabove, pbelow, n);
+            ASSERT_EQ(psums, psumsRef) << n;
+            for (std::size_t x = 0; x < n; ++x)
+                ASSERT_EQ(psums[x], sums[x] & 0xFFFF) << n;
         }
 }
 

@@ -370,23 +370,43 @@ TEST(PngImageTransformTest, GaussBlurWorkIsBoundedForAnyRadius) {
 TEST(PngImageTransformTest, GaussBlurGivesTheSameOnEveryStorageAndArea) {
     // The 32-bit store is filtered four channels at a time, the 24-bit one
     // and its alpha plane channel by channel: both walk the same order.
-    // Banded: transparent black in three rows of four, which the 32-bit
-    // pass skips where their neighbourhood is transparent too.
+    // Banded: transparent black in three rows of four; sparse: two specks
+    // (one bright, near the right edge) in transparent black. The 32-bit
+    // pass walks only what the non-zero pixels can reach.
+    enum TPattern { Full, Banded, Sparse };
     struct TRow {
         int W, H, AreaW, AreaH;
-        bool Banded;
+        TPattern Pattern;
+        int Radius = 3;
     };
-    const TRow rows[] = {{9, 7, 0, 0, false}, {1, 5, 0, 0, false}, {6, 1, 0, 0, false},
-                         {9, 7, 4, 3, false}, {2, 2, 0, 0, false}, {5, 16, 0, 0, true}};
+    // One pass for the specks: a later pass can round a small error away.
+    const TRow rows[] = {{9, 7, 0, 0, Full},        {1, 5, 0, 0, Full},         {6, 1, 0, 0, Full},
+                         {9, 7, 4, 3, Full},        {2, 2, 0, 0, Full},         {5, 16, 0, 0, Banded},
+                         {40, 12, 0, 0, Sparse, 1}, {40, 12, 37, 9, Sparse, 1}, {40, 12, 0, 0, Sparse, 2}};
+    const auto pixelAt = [](const TRow& row, std::size_t i) -> std::uint32_t {
+        const std::size_t x = i % row.W, y = i / row.W;
+        const std::uint32_t noise = std::uint32_t(i + 1) * 2654435761u;
+        switch (row.Pattern) {
+        case Banded:
+            return y % 4 != 3 ? 0 : noise;
+        case Sparse:
+            if (x == 35 && y == 4)
+                return 0xFFFFFFFFu;
+            return x >= 12 && x < 17 && y >= 5 && y < 7 ? noise : 0;
+        case Full:
+            break;
+        }
+        return noise;
+    };
     for (const TRow& row : rows) {
         SCOPED_TRACE(std::to_string(row.W) + "x" + std::to_string(row.H));
         TPixels pixels(std::size_t(row.W) * row.H);
         for (std::size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = row.Banded && (i / row.W) % 4 != 3 ? 0 : std::uint32_t(i + 1) * 2654435761u;
+            pixels[i] = pixelAt(row, i);
         TPngPtr wide = Bgra(row.W, row.H, pixels);
         TPngPtr planar = Png8(row.W, row.H, pixels, 6);
-        wide->GaussBlur(3, row.AreaW, row.AreaH, 0, 0);
-        planar->GaussBlur(3, row.AreaW, row.AreaH, 0, 0);
+        wide->GaussBlur(row.Radius, row.AreaW, row.AreaH, 0, 0);
+        planar->GaussBlur(row.Radius, row.AreaW, row.AreaH, 0, 0);
         EXPECT_EQ(PixelsOf(wide.get()), PixelsOf(planar.get()));
         EXPECT_NE(PixelsOf(wide.get()), pixels);
     }
