@@ -83,6 +83,10 @@ struct TControlInternals {
                                  bool store);
     static void ReplaceConstraints(TControl* c, TSizeConstraints* constraints);
     static void ReplaceCanvas(TCustomControl* c, TCanvas* canvas) { c->ReplaceCanvas(canvas); }
+    // The windowed painting pipeline paints a window's own part (PaintWindow)
+    // apart from its non-windowed children, or runs the whole paint handler.
+    static void PaintWindow(TWinControl* w, win::HDC dc) { w->PaintWindow(dc); }
+    static void PaintHandler(TWinControl* w, rtl::TMessage& message) { w->PaintHandler(message); }
 };
 
 inline void TControlInternals::ReplaceFont(TControl* c, TFont* font) {

@@ -30,6 +30,10 @@ void RequestAlign(vcl::TControl* self);
 void ScrollingAdjustClientRect(const vcl::TScrollingWinControl* self, vcl::TRect& rect);
 void Resize(vcl::TControl* self);
 
+// --- invalidation of translucent controls (ControlInvalidation.cpp)
+void InvalidateControl(vcl::TControl* self, bool isVisible, bool isOpaque);
+void WMWindowPosChanging(vcl::TWinControl* self, rtl::TMessage& message);
+
 // --- mouse and cursor (MousePatches.cpp)
 void WMMouseMove(vcl::TControl* self, rtl::TMessage& message);
 void WMLButtonUp(vcl::TControl* self, rtl::TMessage& message);

@@ -1,7 +1,10 @@
 #include "skin/framework/RdClassTests.h"
 
 #include "platform/rtl/Published.h"
+#include "skin/framework/RdCustomControl.h"
 #include "skin/framework/RdGraphicControl.h"
+#include "skin/framework/RdLayerForm.h"
+#include "skin/framework/RdPanel.h"
 #include "skin/framework/SkinClass.h"
 
 namespace skin {
@@ -35,11 +38,44 @@ bool IsRdGraphicControl(const rtl::TObject* obj) noexcept {
     return IsClassOrNamed(obj, TRdGraphicControl::StaticClass());
 }
 
+bool IsRdPanel(const rtl::TObject* obj) noexcept {
+    return IsClassOrNamed(obj, TRdPanel::StaticClass());
+}
+
+bool IsRdCustomControl(const rtl::TObject* obj) noexcept {
+    return IsClassOrNamed(obj, TRdCustomControl::StaticClass());
+}
+
+bool IsRdLayerForm(const rtl::TObject* obj) noexcept {
+    return IsClassOrNamed(obj, TRdLayerForm::StaticClass());
+}
+
+bool IsRdSkinnedWindow(const rtl::TObject* obj) noexcept {
+    return IsRdPanel(obj) || IsRdCustomControl(obj);
+}
+
 bool IsRdScaledContainer(const rtl::TObject* obj) noexcept {
-    // FIXME: identity tests join these when the windowed skinned classes exist.
-    return IsClassNamed(obj, "TRdPanel", "TCustomPanel") ||
-           IsClassNamed(obj, "TRdCustomControl", "TCustomControl") ||
-           IsClassNamed(obj, "TRdLayerForm", "TForm");
+    return IsRdSkinnedWindow(obj) || IsRdLayerForm(obj);
+}
+
+TRdSkinClass* WindowedSkinOf(const rtl::TObject* obj) {
+    if (!IsRdScaledContainer(obj))
+        return nullptr;
+    if (auto* panel = rtl::ObjectCast<TRdPanel>(obj))
+        return panel->AllSkin();
+    if (auto* custom = rtl::ObjectCast<TRdCustomControl>(obj))
+        return custom->AllSkin();
+    if (auto* form = rtl::ObjectCast<TRdLayerForm>(obj))
+        return form->AllSkin();
+    // A class of the same name from elsewhere publishes its skin class.
+    return SkinClassOf(const_cast<rtl::TObject*>(obj));
+}
+
+bool IsTranslucentWindow(const rtl::TObject* obj) {
+    if (!IsRdSkinnedWindow(obj))
+        return false;
+    const TRdSkinClass* skin = WindowedSkinOf(obj);
+    return skin && skin->DrawParentBg();
 }
 
 TRdSkinClass* SkinClassOf(rtl::TObject* obj) {

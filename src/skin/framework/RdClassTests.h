@@ -24,6 +24,16 @@ class TRdSkinClass;
 // coordinates: TRdPanel, TRdCustomControl or TRdLayerForm.
 [[nodiscard]] bool IsRdScaledContainer(const rtl::TObject* obj) noexcept;
 
+[[nodiscard]] bool IsRdPanel(const rtl::TObject* obj) noexcept;
+[[nodiscard]] bool IsRdCustomControl(const rtl::TObject* obj) noexcept;
+[[nodiscard]] bool IsRdLayerForm(const rtl::TObject* obj) noexcept;
+// A TRdPanel or TRdCustomControl: the windowed controls that may be translucent.
+[[nodiscard]] bool IsRdSkinnedWindow(const rtl::TObject* obj) noexcept;
+// The skin class of a TRdPanel, TRdCustomControl or TRdLayerForm, else nullptr.
+[[nodiscard]] TRdSkinClass* WindowedSkinOf(const rtl::TObject* obj);
+// A skinned window whose skin class paints the backdrop under it.
+[[nodiscard]] bool IsTranslucentWindow(const rtl::TObject* obj);
+
 // The skin class of an object: the AllSkin of a skinned control, or the
 // published "AllSkin" of any other class whose name begins with "TRd".
 [[nodiscard]] TRdSkinClass* SkinClassOf(rtl::TObject* obj);

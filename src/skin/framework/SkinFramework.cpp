@@ -8,6 +8,7 @@
 #include "platform/win/user/UserConstants.h"
 #include "skin/framework/ControlPatches_p.h"
 #include "skin/framework/SkinClass.h"
+#include "skin/framework/SkinInvalidation.h"
 #include "skin/imaging/RdHook.h"
 
 #include <array>
@@ -47,9 +48,7 @@ void InstallReplacements() {
     using vcl::TWinControl;
     // In the order the design installs them. FIXME: TImage.Paint and the
     // glass marking keep the class library's own routines, which already
-    // behave as the replacements would (no separate glass path); control
-    // invalidation, the window-position handler and InvalidateRect join
-    // with the invalidation of translucent controls.
+    // behave as the replacements would (no separate glass path).
     Install(TControl::ScreenToClientSlot, &patches::ScreenToClient);
     Install(TControl::ClientToScreenSlot, &patches::ClientToScreen);
     Install(TControl::GetClientOriginSlot, &patches::GetClientOrigin);
@@ -58,6 +57,7 @@ void InstallReplacements() {
     Install(TControl::ClientToParentSlot, &patches::ClientToParent);
     Install(TControl::SetBoundsSlot, &patches::SetBounds);
     Install(TControl::UpdateAnchorRulesSlot, &patches::UpdateAnchorRules);
+    Install(TControl::InvalidateControlSlot, &patches::InvalidateControl);
     Install(TControl::GetBoundsRectSlot, &patches::GetBoundsRect);
     Install(TControl::SetBoundsRectSlot, &patches::SetBoundsRect);
     Install(TControl::WMMouseMoveSlot, &patches::WMMouseMove);
@@ -72,6 +72,10 @@ void InstallReplacements() {
     // The capture control is the class library's own variable here, always
     // reachable, so the windowed mouse routing is always installed.
     Install(TWinControl::WndProcSlot, &patches::WinControlWndProc);
+    // The window-position handler runs last in its patch point: the
+    // platform's own handling follows it.
+    Install(TWinControl::WMWindowPosChangingSlot, &patches::WMWindowPosChanging);
+    InstallSkinInvalidation();
 }
 
 void SetScreenCursors() {
@@ -104,6 +108,7 @@ void FinalizeSkinFramework() {
         Rd_Unhook(ResizeHook.Slot, ResizeHook.Rec);
     ResizeHook = {};
     auto& hooks = Hooks();
+    RemoveSkinInvalidation();
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
         Rd_Unhook(it->Slot, it->Rec);
     hooks.clear();

@@ -29,13 +29,6 @@ TSkinProbe::~TSkinProbe() {
 }
 
 RTL_IMPLEMENT_CLASS(TRdProbeGraphic)
-RTL_IMPLEMENT_CLASS(TRdPanel)
-
-// clang-format off
-RTL_PUBLISHED(TRdPanel) {
-    Property(u"AllSkin", &TRdPanel::FAllSkin);
-}
-// clang-format on
 
 TRdProbeGraphic::TRdProbeGraphic(rtl::TComponent* owner, const char* name, std::vector<std::string>* log)
     : TRdGraphicControl(owner), FName(name), FLog(log) {}
@@ -73,13 +66,6 @@ void TRdProbeGraphic::Dispatch(rtl::TMessage& message) {
     else if (message.Msg == vcl::CM_MOUSELEAVE)
         Note("leave");
     inherited::Dispatch(message);
-}
-
-TRdPanel::TRdPanel(rtl::TComponent* owner)
-    : TCustomPanel(owner), FAllSkin(new skin::TRdSkinClass(this, nullptr, nullptr)) {}
-
-TRdPanel::~TRdPanel() {
-    delete FAllSkin;
 }
 
 THostedTree::THostedTree() {

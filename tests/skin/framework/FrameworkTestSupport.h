@@ -8,6 +8,7 @@
 #include "platform/vcl/WinControl.h"
 #include "skin/framework/RdFont.h"
 #include "skin/framework/RdGraphicControl.h"
+#include "skin/framework/RdPanel.h"
 #include "skin/framework/SkinClass.h"
 #include "skin/resources/SkinValueRegistry.h"
 #include "skin/resources/ValueStrings.h"
@@ -65,19 +66,6 @@ private:
     void Note(const std::string& text);
     std::string FName;
     std::vector<std::string>* FLog;
-};
-
-// Stands in for the skinned panel, whose zoom scales its children's
-// coordinates; the framework knows it by its class name.
-class TRdPanel : public vcl::TCustomPanel {
-    RTL_CLASS(TRdPanel, vcl::TCustomPanel)
-public:
-    explicit TRdPanel(rtl::TComponent* owner);
-    ~TRdPanel() override;
-    [[nodiscard]] skin::TRdSkinClass* AllSkin() const noexcept { return FAllSkin; }
-
-private:
-    skin::TRdSkinClass* FAllSkin;
 };
 
 // A headless top-level window hosting a 200 x 100 panel at (0, 0).

@@ -6,9 +6,11 @@
 #include "platform/vcl/Screen.h"
 #include "platform/win/user/Input.h"
 #include "platform/win/user/UserConstants.h"
+#include "platform/win/user/UserImports.h"
 #include "platform/win/user/WinUser.h"
 #include "skin/framework/RdAutoAlign.h"
 #include "skin/framework/RdSizeConstraints.h"
+#include "skin/framework/SkinInvalidation.h"
 
 #include <string>
 #include <vector>
@@ -17,8 +19,8 @@
 
 using namespace skin;
 using frameworktest::THostedTree;
-using frameworktest::TRdPanel;
 using frameworktest::TRdProbeGraphic;
+using skin::TRdPanel;
 
 namespace {
 
@@ -51,8 +53,9 @@ TEST(SkinFramework, StartUpIsCountedAndShutDownRestoresEveryRoutine) {
     TRdProbeGraphic a(nullptr), b(nullptr);
     b.AutoAlign()->SetSource(&a);
     const std::vector<std::string_view> names = SkinFrameworkHooks();
-    EXPECT_EQ(names.size(), 21u);
+    EXPECT_EQ(names.size(), 23u);
     EXPECT_TRUE(AllRedirected(names));
+    EXPECT_EQ(win::imports::InvalidateRect.Typed(), &RdInvalidateRect);
     EXPECT_NE(std::find(names.begin(), names.end(), "TControl.Resize"), names.end());
 
     InitializeSkinFramework();
@@ -64,9 +67,11 @@ TEST(SkinFramework, StartUpIsCountedAndShutDownRestoresEveryRoutine) {
     EXPECT_FALSE(SkinFrameworkStarted());
     EXPECT_TRUE(NoneRedirected(names));
     EXPECT_TRUE(SkinFrameworkHooks().empty());
+    EXPECT_EQ(win::imports::InvalidateRect.Typed(), &win::InvalidateRect);
     EXPECT_TRUE(TRdSkinClass::NamedSkinClasses().empty());
     InitializeSkinFramework();
-    EXPECT_EQ(SkinFrameworkHooks().size(), 20u) << "the resize notification waits for its first use";
+    EXPECT_EQ(win::imports::InvalidateRect.Typed(), &RdInvalidateRect);
+    EXPECT_EQ(SkinFrameworkHooks().size(), 22u) << "the resize notification waits for its first use";
 }
 
 TEST(SkinFramework, ScreenCursorsAreTheSystemHandAndArrow) {

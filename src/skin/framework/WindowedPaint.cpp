@@ -1,0 +1,452 @@
+// The windowed painting pipeline: the paint context, Prepare (backdrop and
+// draw buffer), compose, and the three ways a WM_PAINT arrives.
+
+#include "skin/framework/WindowedPaint.h"
+
+#include "platform/vcl/ControlInternals.h"
+#include "platform/vcl/Messages.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiExports.h"
+#include "platform/win/kernel/Time.h"
+#include "platform/win/user/BufferedPaint.h"
+#include "platform/win/user/Paint.h"
+#include "platform/win/user/Rect.h"
+#include "skin/framework/RdClassTests.h"
+#include "skin/framework/RdLayerForm.h"
+#include "skin/framework/SkinClass.h"
+#include "skin/framework/SkinClassDraw.h"
+#include "skin/framework/WindowedPaint_p.h"
+#include "skin/imaging/PngImage.h"
+#include "skin/imaging/PngImageCanvas.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace skin {
+
+namespace {
+
+using vcl::TRect;
+
+// Prepare's answer: what the window still has to paint.
+enum TPrepareResult { prErasePaint = 0, prPaint = 1, prComposeOnly = 2 };
+
+struct TPaintContext {
+    vcl::TWinControl* Control = nullptr;
+    TRdSkinClass* Skin = nullptr;
+    TRdLayerForm* LayeredForm = nullptr;
+    int W = 0;
+    int H = 0;
+    win::HDC TargetDC = nullptr;
+    TRect PaintRect{};
+    TRect CopyRect{};
+    TPngImage* WorkImage = nullptr;
+    win::HDC WorkDC = nullptr;
+    int SavedState = 0;
+    bool Merge = false;
+    bool Foreign = false;
+    // The draw buffer is composed as it is (fresh, unblurred): no work image.
+    bool ComposeBuffer = false;
+
+    TPaintContext() = default;
+    TPaintContext(const TPaintContext&) = delete;
+    TPaintContext& operator=(const TPaintContext&) = delete;
+    // Every way out restores the work DC and returns the work image.
+    ~TPaintContext() {
+        RestoreWork();
+        if (WorkImage)
+            WorkImage->Free();
+    }
+    void RestoreWork() {
+        if (SavedState != 0 && WorkDC)
+            win::RestoreDC(WorkDC, SavedState);
+        SavedState = 0;
+    }
+    [[nodiscard]] TRect Whole() const { return vcl::Rect(0, 0, W, H); }
+    [[nodiscard]] bool TargetIsLayer() const {
+        return LayeredForm && LayeredForm->DrawingDC() && LayeredForm->DrawingDC() == TargetDC;
+    }
+};
+
+bool IsEmpty(const TRect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// A with B added; an empty one contributes nothing.
+TRect Union(const TRect& a, const TRect& b) {
+    if (IsEmpty(a))
+        return b;
+    if (IsEmpty(b))
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// PaintRect extended by the dirty rectangle, PaintRect alone when that is empty.
+TRect PaintAndDirty(const TPaintContext& c) {
+    const TRect r = Union(c.PaintRect, c.Skin->DrawBufferRect());
+    return IsEmpty(r) ? c.PaintRect : r;
+}
+
+void Grow(TPngImage* buffer, int w, int h, bool& grown) {
+    if (buffer->Width() >= w && buffer->Height() >= h)
+        return;
+    const int grownW = std::max(buffer->Width(), w + std::max(w / 3, 200));
+    const int grownH = std::max(buffer->Height(), h + std::max(h / 3, 200));
+    buffer->MakeBlank(COLOR_RGBALPHA, 8, grownW, grownH, false, true);
+    // Making resets the alpha mode; every buffer here is premultiplied.
+    buffer->AlphaMode = pamPremultiplied;
+    grown = true;
+}
+
+// The backdrop image of one paint and the control's work image: scratch
+// images with a DC, premultiplied.
+TPngImage* Scratch(int w, int h) {
+    TPngImage* image =
+        TPngImage::CreateBlank(COLOR_RGBALPHA, 8, std::max(w, 1), std::max(h, 1), true, true, true);
+    image->AlphaMode = pamPremultiplied;
+    return image;
+}
+
+void CaptureBackdrop(TPaintContext& c, TPngImage* b, TPngImage*& source) {
+    TRdSkinClass& skin = *c.Skin;
+    const int blur = skin.DrawBkgBlur();
+    CopyImagePixels(*b, *skin.DrawBufferBkg(), (c.Foreign || blur > 0) ? c.Whole() : c.CopyRect);
+    const bool layeredBackdrop = c.LayeredForm && c.LayeredForm->AllSkin()->DrawParentBg();
+    if (!layeredBackdrop)
+        b->AlphaMode = pamIgnore;
+    {
+        const win::HDC bdc = b->Canvas()->Handle();
+        TSavedDC saved(bdc);
+        win::IntersectClipRect(bdc, c.CopyRect.left, c.CopyRect.top, c.CopyRect.right, c.CopyRect.bottom);
+        if (c.TargetIsLayer()) {
+            // What has been drawn into the layer so far lies under the control.
+            win::RECT box{};
+            if (win::GetClipBox(c.TargetDC, &box) != win::NULLREGION) {
+                TRect part{};
+                win::IntersectRect(&part, &box, &c.CopyRect);
+                if (!IsEmpty(part))
+                    win::direct::BitBlt(bdc, part.left, part.top, part.right - part.left,
+                                        part.bottom - part.top, c.TargetDC, part.left, part.top,
+                                        win::SRCCOPY);
+            }
+        } else {
+            const TBackdropOrigin origin = BackdropOrigin(c.Control, skin.DrawParentBg_Deep);
+            RdPaintBackdrop(origin.Control, bdc, origin.OffsetX, origin.OffsetY);
+        }
+    }
+    if (b->AlphaMode == pamIgnore)
+        SetOpaque(*b, c.CopyRect);
+    b->AlphaMode = pamPremultiplied;
+    source = (c.Foreign && c.TargetIsLayer()) ? nullptr : skin.DrawBufferBkg();
+    skin.SetDrawBufferBkgTk(PaintStamp());
+    CopyImagePixels(*skin.DrawBufferBkg(), *b, c.CopyRect);
+    if (blur > 0) {
+        if (!skin.DrawBufferBkgBlur()) {
+            auto* blurred = new TPngImage;
+            blurred->MakeBlank(COLOR_RGBALPHA, 8, 0, 0, false, true);
+            blurred->AlphaMode = pamPremultiplied;
+            skin.SetDrawBufferBkgBlur(blurred);
+        }
+        bool grown = false;
+        Grow(skin.DrawBufferBkgBlur(), c.W, c.H, grown);
+        const int scale = skin.DrawScale();
+        const int bw = scale < 100 ? c.W * scale / 100 : c.W;
+        const int bh = scale < 100 ? c.H * scale / 100 : c.H;
+        b->GaussBlur(blur, std::max(bw, 1), std::max(bh, 1), 0, 0);
+        CopyImagePixels(*skin.DrawBufferBkgBlur(), *b, c.Whole());
+        source = skin.DrawBufferBkgBlur();
+    }
+}
+
+void PrepareBackdrop(TPaintContext& c) {
+    TRdSkinClass& skin = *c.Skin;
+    if (skin.DrawParentBg_Custom) {
+        // The control paints its own backdrop.
+        if (skin.DrawBufferBkgTk() == 0) {
+            skin.SetDrawBufferTk(0);
+            skin.SetDrawBufferBkgTk(PaintStamp());
+        }
+        return;
+    }
+    const TRdSkinClassDraw& draw = *skin.Draw();
+    const int blur = skin.DrawBkgBlur();
+    const bool stale = skin.DrawBufferBkgTk() == 0;
+    if (draw.MergeBkg() && skin.DrawAlpha() == 255 && skin.DrawScale() == 100) {
+        c.Merge = true;
+        if (stale)
+            skin.SetDrawBufferTk(0);
+    }
+    const TRect backRect = (stale && IsEmpty(skin.DrawBufferRect())) ? c.Whole() : PaintAndDirty(c);
+    bool grown = false;
+    Grow(skin.DrawBufferBkg(), c.W, c.H, grown);
+    c.CopyRect = grown ? c.Whole() : backRect;
+    TPngImage* b = Scratch(c.W, c.H);
+    TScratchImage bGuard(b);
+    TPngImage* source = nullptr;
+    if (stale || grown || (blur >= 1 && !skin.DrawBufferBkgBlur())) {
+        CaptureBackdrop(c, b, source);
+    } else if (!c.Merge) {
+        if (blur < 1)
+            source = (c.Foreign && c.TargetIsLayer()) ? nullptr : skin.DrawBufferBkg();
+        else
+            source = skin.DrawBufferBkgBlur();
+        if (source)
+            CopyImagePixels(*b, *source, c.Foreign ? c.Whole() : c.CopyRect);
+    }
+    if (c.Merge) {
+        const TRect clear = c.Foreign ? c.Whole() : c.PaintRect;
+        win::direct::BitBlt(c.TargetDC, clear.left, clear.top, clear.right - clear.left,
+                            clear.bottom - clear.top, nullptr, 0, 0, win::BLACKNESS);
+    } else if (blur > 0) {
+        win::direct::BitBlt(c.TargetDC, 0, 0, c.W, c.H, b->Canvas()->Handle(), 0, 0, win::SRCCOPY);
+    } else if (source) {
+        const TRect& p = c.PaintRect;
+        win::direct::BitBlt(c.TargetDC, p.left, p.top, p.right - p.left, p.bottom - p.top,
+                            b->Canvas()->Handle(), p.left, p.top, win::SRCCOPY);
+    }
+}
+
+TPrepareResult PrepareDrawBuffer(TPaintContext& c, TPrepareResult r) {
+    TRdSkinClass& skin = *c.Skin;
+    const int scale = skin.DrawScale();
+    const int drawBlur = skin.Draw()->DrawBlur();
+    const bool stale = skin.DrawBufferTk() == 0;
+    if (scale == 100)
+        c.CopyRect = (stale && IsEmpty(skin.DrawBufferRect())) ? c.Whole() : PaintAndDirty(c);
+    else
+        c.CopyRect = c.Whole();
+    bool grown = false;
+    Grow(skin.DrawBuffer(), c.W, c.H, grown);
+    if (grown) {
+        c.CopyRect = c.Whole();
+        skin.SetDrawBufferTk(0);
+    }
+    skin.DrawBufferRect() = {};
+    if (!stale && !grown) {
+        // A fresh, unblurred buffer is composed straight from itself.
+        if (drawBlur == 0) {
+            c.ComposeBuffer = true;
+            return prComposeOnly;
+        }
+        c.WorkImage = Scratch(c.W, c.H);
+        c.WorkDC = c.WorkImage->Canvas()->Handle();
+        CopyImagePixels(*c.WorkImage, *skin.DrawBuffer(), c.Whole());
+        return prComposeOnly;
+    }
+    skin.SetDrawBufferTk(PaintStamp());
+    c.WorkImage = Scratch(c.W, c.H);
+    c.WorkDC = c.WorkImage->Canvas()->Handle();
+    // What lies outside CopyRect is needed only when the whole image is
+    // composed or blurred; CopyRect itself is cleared or merged below.
+    if ((c.Foreign || drawBlur != 0) && !grown)
+        CopyImagePixels(*c.WorkImage, *skin.DrawBuffer(), c.Whole());
+    c.SavedState = win::SaveDC(c.WorkDC);
+    bool fresh = false;
+    if (scale == 100) {
+        win::IntersectClipRect(c.WorkDC, c.CopyRect.left, c.CopyRect.top, c.CopyRect.right,
+                               c.CopyRect.bottom);
+        if (c.Merge) {
+            TPngImage* backdrop = (skin.DrawBkgBlur() > 0 && skin.DrawBufferBkgBlur())
+                                      ? skin.DrawBufferBkgBlur()
+                                      : skin.DrawBufferBkg();
+            CopyImagePixels(*c.WorkImage, *backdrop, c.CopyRect);
+            fresh = true;
+        }
+    } else {
+        const TRect& p = c.PaintRect;
+        win::IntersectClipRect(c.WorkDC, p.left * 100 / scale, p.top * 100 / scale,
+                               (p.right + 1) * 100 / scale, (p.bottom + 1) * 100 / scale);
+    }
+    if (!fresh) {
+        // A clear to transparent: through the alpha hooks BLACKNESS is opaque black.
+        const TRect& k = c.CopyRect;
+        win::direct::BitBlt(c.WorkDC, k.left, k.top, k.right - k.left, k.bottom - k.top, nullptr, 0, 0,
+                            win::BLACKNESS);
+    }
+    return r;
+}
+
+TPrepareResult Prepare(TPaintContext& c, bool wantBackdrop) {
+    auto r = (c.Skin->DrawParentBg() && c.Control->Parent()) ? prPaint : prErasePaint;
+    c.Merge = false;
+    if (r == prPaint && wantBackdrop)
+        PrepareBackdrop(c);
+    return PrepareDrawBuffer(c, r);
+}
+
+void Compose(TPaintContext& c) {
+    TRdSkinClass& skin = *c.Skin;
+    const TRdSkinClassDraw& draw = *skin.Draw();
+    TPngImage* image = c.ComposeBuffer ? skin.DrawBuffer() : c.WorkImage;
+    if (!image)
+        return;
+    if (draw.DrawBlur() > 0 && !c.ComposeBuffer)
+        image->GaussBlur(draw.DrawBlur(), c.W, c.H, 0, 0);
+    const int scale = skin.DrawScale();
+    const TRect& k = c.CopyRect;
+    const int w = k.right - k.left;
+    const int h = k.bottom - k.top;
+    if (w <= 0 || h <= 0)
+        return;
+    const int dw = scale == 100 ? w : w * scale / 100;
+    const int dh = scale == 100 ? h : h * scale / 100;
+    image->DrawRect(c.TargetDC, k.left, k.top, dw, dh, k.left, k.top, w, h,
+                    static_cast<std::uint8_t>(skin.DrawAlpha()), draw.DrawGray(), draw.SmoothFilter(),
+                    nullptr);
+}
+
+// After the control painted into the work image: keep it in the draw
+// buffer and compose (the whole control when painting into another surface).
+void Finish(TPaintContext& c, TPrepareResult r) {
+    if (!c.ComposeBuffer) {
+        if (!c.WorkImage)
+            return;
+        c.RestoreWork();
+        if (r != prComposeOnly)
+            CopyImagePixels(*c.Skin->DrawBuffer(), *c.WorkImage, c.CopyRect);
+    }
+    if (c.Foreign)
+        c.CopyRect = c.Whole();
+    Compose(c);
+}
+
+void SendPrintClient(TPaintContext& c, TPrepareResult r) {
+    const auto dc = reinterpret_cast<win::WPARAM>(c.WorkDC);
+    if (r == prErasePaint)
+        c.Control->Perform(win::WM_ERASEBKGND, dc, static_cast<win::LPARAM>(dc));
+    if (r != prComposeOnly)
+        c.Control->Perform(win::WM_PRINTCLIENT, dc, win::PRF_CLIENT);
+}
+
+void RunPaintHandler(vcl::TWinControl* control, win::HDC dc) {
+    rtl::TMessage paint{win::WM_PAINT, reinterpret_cast<win::WPARAM>(dc), 0, 0};
+    vcl::TControlInternals::PaintHandler(control, paint);
+}
+
+bool CompositionEnabled() {
+    win::BOOL enabled = 0;
+    return win::DwmIsCompositionEnabled(&enabled) >= 0 && enabled;
+}
+
+void InitContext(TPaintContext& c, vcl::TWinControl* control, TRdSkinClass* skin) {
+    c.Control = control;
+    c.Skin = skin;
+    c.LayeredForm = LayeredFormOf(control);
+    const vcl::TPoint size = UnzoomedSize(control, skin);
+    c.W = size.x;
+    c.H = size.y;
+}
+
+void PaintForeign(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClass* skin) {
+    const auto dc = reinterpret_cast<win::HDC>(message.WParam);
+    if (!skin->DrawBuffer()) {
+        RunPaintHandler(control, dc);
+        return;
+    }
+    TPaintContext c;
+    InitContext(c, control, skin);
+    c.TargetDC = dc;
+    c.Foreign = true;
+    win::RECT box{};
+    if (win::GetClipBox(dc, &box) == win::NULLREGION)
+        return;
+    bool wantBackdrop = skin->DrawParentBg() && skin->DrawBkgBlur() > 0;
+    const TRdSkinClassDraw& draw = *skin->Draw();
+    if (skin->DrawParentBg() && draw.MergeBkg() && skin->DrawAlpha() == 255 && skin->DrawScale() == 100) {
+        wantBackdrop = true;
+        if (skin->DrawBufferBkgTk() == 0)
+            skin->SetDrawBufferTk(0);
+    }
+    if (skin->DrawParentBg_Custom && skin->DrawBufferBkgTk() == 0) {
+        skin->SetDrawBufferTk(0);
+        skin->SetDrawBufferBkgTk(PaintStamp());
+    }
+    c.PaintRect = c.Whole();
+    if (!IsEmpty(skin->DrawBufferRect())) {
+        TRect r{};
+        win::IntersectRect(&r, &c.PaintRect, &skin->DrawBufferRect());
+        c.PaintRect = r;
+    }
+    const TPrepareResult r = Prepare(c, wantBackdrop);
+    if (r != prComposeOnly && c.WorkDC)
+        RunPaintHandler(control, c.WorkDC);
+    Finish(c, r);
+}
+
+void PaintComposited(vcl::TWinControl* control, TRdSkinClass* skin) {
+    const win::HWND wnd = control->WindowHandle();
+    win::PAINTSTRUCT ps{};
+    const win::HDC paintDC = win::BeginPaint(wnd, &ps);
+    TEndPaint endPaint(wnd, ps);
+    TPaintContext c;
+    InitContext(c, control, skin);
+    c.PaintRect = ps.rcPaint;
+    win::RECT box{};
+    // Nothing of the window can be seen (children cover it): nothing to do.
+    if (IsEmpty(c.PaintRect) || win::GetClipBox(paintDC, &box) == win::NULLREGION)
+        return;
+    TRect visible{};
+    if (!win::IntersectRect(&visible, &box, &c.PaintRect))
+        return;
+    win::HDC bufferDC = nullptr;
+    const win::HPAINTBUFFER buffer =
+        win::BeginBufferedPaint(paintDC, &c.PaintRect, win::BPBF_TOPDOWNDIB, nullptr, &bufferDC);
+    if (!buffer)
+        return;
+    TEndBufferedPaint endBuffer(buffer);
+    c.TargetDC = bufferDC;
+    const TPrepareResult r = Prepare(c, true);
+    if (c.WorkDC)
+        SendPrintClient(c, r);
+    Finish(c, r);
+    if (!rtl::ObjectCast<vcl::TCustomForm>(control))
+        win::BufferedPaintSetAlpha(buffer, &c.PaintRect, 255);
+}
+
+void PaintUncomposited(vcl::TWinControl* control, TRdSkinClass* skin) {
+    const win::HWND wnd = control->WindowHandle();
+    win::PAINTSTRUCT ps{};
+    const win::HDC paintDC = win::BeginPaint(wnd, &ps);
+    TEndPaint endPaint(wnd, ps);
+    TPaintContext c;
+    InitContext(c, control, skin);
+    c.PaintRect = ps.rcPaint;
+    if (IsEmpty(c.PaintRect))
+        return;
+    const TRect& p = c.PaintRect;
+    TMemoryTarget target(paintDC, p);
+    c.TargetDC = target.DC();
+    const TPrepareResult r = Prepare(c, true);
+    if (c.WorkDC) {
+        const auto dc = reinterpret_cast<win::WPARAM>(c.WorkDC);
+        if (r == prErasePaint)
+            control->Perform(win::WM_ERASEBKGND, dc, static_cast<win::LPARAM>(dc));
+        if (r != prComposeOnly)
+            RunPaintHandler(control, c.WorkDC);
+    }
+    Finish(c, r);
+    win::direct::BitBlt(paintDC, p.left, p.top, p.right - p.left, p.bottom - p.top, target.DC(), p.left,
+                        p.top, win::SRCCOPY);
+}
+
+} // namespace
+
+vcl::TPoint UnzoomedSize(const vcl::TWinControl* control, const TRdSkinClass* skin) {
+    if (skin && skin->DrawScale() != 100 && (skin->DrawScaleOrgWidth() > 0 || skin->DrawScaleOrgHeight() > 0))
+        return {skin->DrawScaleOrgWidth(), skin->DrawScaleOrgHeight()};
+    return {control->Width(), control->Height()};
+}
+
+void RdWindowedPaint(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClass* skin) {
+    if (message.WParam != 0)
+        PaintForeign(control, message, skin);
+    else if (CompositionEnabled())
+        PaintComposited(control, skin);
+    else
+        PaintUncomposited(control, skin);
+    message.Result = 0;
+}
+
+} // namespace skin
