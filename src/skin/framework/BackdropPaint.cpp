@@ -216,8 +216,10 @@ void RdPaintWindowedTree(TWinControl* control, win::HDC dc, int x, int y, TWinCo
         auto* child = rtl::ObjectCast<TWinControl>(control->Controls(i));
         if (!child || !Paintable(child))
             continue;
+        // Without a parent to measure against, the area is in C's own coordinates.
+        const bool mapped = aParent && control != aParent;
         TRect part = BoundsOf(child);
-        if (control != aParent) {
+        if (mapped) {
             const vcl::TPoint topLeft = control->ClientToParent({part.left, part.top}, aParent);
             part = vcl::Rect(topLeft.x, topLeft.y, topLeft.x + child->Width(), topLeft.y + child->Height());
         }
@@ -225,7 +227,7 @@ void RdPaintWindowedTree(TWinControl* control, win::HDC dc, int x, int y, TWinCo
             continue;
         if (IsEmpty(part))
             continue;
-        if (control != aParent) {
+        if (mapped) {
             const vcl::TPoint topLeft = control->ParentToClient({part.left, part.top}, aParent);
             part = vcl::Rect(topLeft.x, topLeft.y, topLeft.x + (part.right - part.left),
                              topLeft.y + (part.bottom - part.top));

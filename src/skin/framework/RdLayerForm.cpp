@@ -8,6 +8,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiExports.h"
 #include "platform/win/user/Layered.h"
+#include "platform/win/user/Message.h"
 #include "platform/win/user/Paint.h"
 #include "platform/win/user/UserConstants.h"
 #include "platform/win/user/Window.h"
@@ -136,6 +137,13 @@ void TRdLayerForm::UpdateLayer() {
                              win::ULW_ALPHA);
 }
 
+void TRdLayerForm::RequestLayerUpdate() {
+    if (FLayerPending || !HandleAllocated())
+        return;
+    FLayerPending = true;
+    win::PostMessageW(WindowHandle(), RdUpdateLayerMessage, 0, 0);
+}
+
 void TRdLayerForm::UpdateSize() {
     if (!HandleAllocated() || (Width() == FDrawW && Height() == FDrawH))
         return;
@@ -213,6 +221,11 @@ void TRdLayerForm::Dispatch(rtl::TMessage& message) {
                                 win::BLACKNESS);
         }
         message.Result = 1;
+        break;
+    case RdUpdateLayerMessage:
+        FLayerPending = false;
+        if (win::IsWindowVisible(WindowHandle()))
+            WMPaint(message);
         break;
     case win::WM_NCCALCSIZE:
     case win::WM_NCPAINT:

@@ -9,11 +9,16 @@
 
 #include "platform/vcl/Form.h"
 #include "platform/win/gdi/GdiTypes.h"
+#include "platform/win/user/UserTypes.h"
 
 namespace skin {
 
 class TRdFont;
 class TRdSkinClass;
+
+// Posted to a layered form to paint its layer anew: a window that shows an
+// UpdateLayeredWindow picture gets no WM_PAINT, so invalidation asks this way.
+constexpr win::UINT RdUpdateLayerMessage = 0xB3D1;
 
 class TRdLayerForm : public vcl::TForm {
     RTL_CLASS(TRdLayerForm, vcl::TForm)
@@ -38,6 +43,8 @@ public:
 
     // Paints the form into a new layer image and hands it to the window.
     void UpdateLayer();
+    // Posts one RdUpdateLayerMessage until it is handled.
+    void RequestLayerUpdate();
     void Invalidate() override;
     void SetBounds(int left, int top, int width, int height) override;
     [[nodiscard]] vcl::TRect ClientRect() const override;
@@ -65,6 +72,7 @@ private:
     int FDrawH = 0;
     win::BLENDFUNCTION FDrawBlend{};
     win::HDC FDrawingDC = nullptr;
+    bool FLayerPending = false;
 };
 
 // The layered form a control lies in: its top parent form when that is a

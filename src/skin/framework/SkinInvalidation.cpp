@@ -179,8 +179,10 @@ void LayeredStep(TInvalidation& c) {
     if (c.GivenErase != RdEraseDescendants)
         LaterSiblingsStep(c, c.Wnd, c.Control);
     form->AllSkin()->DrawBufferRect() = Union(form->AllSkin()->DrawBufferRect(), c.LayeredArea);
-    if (form->HandleAllocated())
+    if (form->HandleAllocated()) {
         SystemInvalidateRect(form->WindowHandle(), &c.LayeredArea, 0);
+        form->RequestLayerUpdate();
+    }
 }
 
 } // namespace

@@ -88,9 +88,9 @@ TEST_F(SkinInvalidation, EachEraseCodeReachesItsDependents) {
         EXPECT_EQ(HasUpdate(FAbove), row.later);
         EXPECT_FALSE(Stale(FAside)) << "apart from the area";
         EXPECT_FALSE(Stale(FBelow)) << "below the window";
-        if (row.later) {
-            EXPECT_EQ(Text(FAbove->AllSkin()->DrawBufferRect()), "0,0,20,20") << "the overlap only";
-        }
+        if (!row.later)
+            continue;
+        EXPECT_EQ(Text(FAbove->AllSkin()->DrawBufferRect()), "0,0,20,20") << "the overlap only";
     }
 }
 
@@ -151,6 +151,10 @@ TEST_F(SkinInvalidation, AControlInALayeredFormInvalidatesTheForm) {
     auto* panel = Skinned(form, vcl::clRed, vcl::Rect(20, 30, 120, 130));
     form->Show();
     PumpMessages();
+    // Windows inside a layered one never paint: what the window manager
+    // marked when they were made stays; start from clean windows.
+    win::ValidateRect(panel->Handle(), nullptr);
+    win::ValidateRect(form->Handle(), nullptr);
     const win::RECT rect{5, 5, 15, 15};
     win::imports::InvalidateRect(panel->Handle(), &rect, 1);
     EXPECT_FALSE(HasUpdate(panel)) << "the form paints its children itself";
