@@ -12,7 +12,7 @@
 #include "skin/framework/RdGraphicControl.h"
 #include "skin/framework/SkinClass.h"
 #include "skin/framework/SkinClassDraw.h"
-#include "skin/framework/SkinValueReader.h"
+#include "skin/framework/SkinReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const rtl::String pair = rtl::Utf8ToString(text);
     const auto separator = pair.find(u'=');
-    if (separator == rtl::String::npos)
+    if (separator == rtl::String::npos || skin::IsTextFormValue(rtl::StringView(pair).substr(separator + 1)))
         return 0;
     skin::TRdGraphicControl control(nullptr);
     try {
-        skin::ApplyNativeSkinValue(*control.AllSkin(), pair.substr(0, separator), pair.substr(separator + 1));
+        skin::TSkinReader::Apply(*control.AllSkin(), pair.substr(0, separator), pair.substr(separator + 1));
     } catch (const rtl::Exception&) {
         // Bad values raise the class library's read and property errors.
     }

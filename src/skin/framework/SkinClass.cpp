@@ -1,6 +1,7 @@
 #include "skin/framework/SkinClass.h"
 
 #include "platform/rtl/Collection.h"
+#include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/Published.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/ControlInternals.h"
@@ -10,7 +11,9 @@
 #include "platform/win/user/WindowPos.h"
 #include "skin/framework/RdFont.h"
 #include "skin/framework/SkinClassDraw.h"
-#include "skin/framework/SkinValueReader.h"
+#include "skin/framework/SkinReader.h"
+#include "skin/framework/SkinText.h"
+#include "skin/framework/SkinWriter.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngPixelStore.h"
 #include "skin/imaging/RdgImage.h"
@@ -316,17 +319,24 @@ void TRdSkinClass::ApplyValues() {
     } restore{state, saved, font};
     if (state && state->Contains(rtl::csDesigning))
         ClearPictures(FOwner, rcpSkinPicturesOnly);
+    rtl::TMemoryStream stream;
+    TSkinReader reader(&stream, 512);
+    reader.SetSkin(this);
     if (state)
         state->Include(rtl::csUpdating);
     for (int i = 0; i < FSkinValues->Count(); ++i) {
         const rtl::String name = FSkinValues->Names(i);
+        reader.SetPropPath(name);
         if (IsReservedName(name) || FIgnoreValues->IndexOf(name) >= 0)
             continue;
         const rtl::String value = FSkinValues->ValueFromIndex(i);
-        if (!IsTextFormValue(value))
-            ApplyNativeSkinValue(*this, name, value);
-        else if (SkinTextFormat().ReadValue)
-            SkinTextFormat().ReadValue(*this, name, value);
+        reader.SetPropValue(value);
+        reader.SetNativeValue(!IsTextFormValue(value));
+        stream.Clear();
+        if (IsTextFormValue(value))
+            SkinValueToBinary(value, &stream);
+        reader.SetPosition(0);
+        reader.ReadProperty(FOwner);
     }
 }
 
@@ -357,17 +367,47 @@ void TRdSkinClass::FreeDrawBuffer() {
 
 rtl::TStringList* TRdSkinClass::GetCurrentValues() {
     FCurrentValues->Clear();
-    if (FInnerGetCurValues || !FOwner || !SkinTextFormat().WriteValues)
+    if (FInnerGetCurValues || !FOwner)
         return FCurrentValues;
     FInnerGetCurValues = true;
     try {
-        SkinTextFormat().WriteValues(*this, *FCurrentValues);
+        FCurrentValues->SetText(CurrentValuesText());
     } catch (...) {
         FInnerGetCurValues = false;
         throw;
     }
     FInnerGetCurValues = false;
     return FCurrentValues;
+}
+
+// The name a dump's section takes: the look's, else the component's, else
+// the owner's class name without its T.
+rtl::String TRdSkinClass::SectionName() const {
+    if (!FSkinClass.empty())
+        return FSkinClass;
+    if (FComponent)
+        return FComponent->Name();
+    const rtl::String className = FOwner->ClassName();
+    return className.empty() ? className : className.substr(1);
+}
+
+rtl::String TRdSkinClass::CurrentValuesText() {
+    rtl::TMemoryStream binary;
+    {
+        TSkinWriter writer(&binary, 4096);
+        writer.SetRoot(FComponent);
+        writer.WriteSignature();
+        writer.WriteStr(OwnerClassName());
+        writer.WriteStr(SectionName());
+        writer.WriteProperties(FOwner);
+        writer.WriteListEnd();
+        writer.WriteListEnd();
+    }
+    binary.SetPosition(0);
+    rtl::TMemoryStream text;
+    SkinBinaryToText(&binary, &text);
+    return rtl::Utf8ToString(
+        std::string_view(static_cast<const char*>(text.Memory()), static_cast<std::size_t>(text.Size())));
 }
 
 void TRdSkinClass::JoinNamedList() {

@@ -118,6 +118,8 @@ private:
     void SetScale(int value);
     void ZoomWindowedOwner(int oldScale, int newScale);
     void ApplyValues();
+    [[nodiscard]] rtl::String SectionName() const;
+    [[nodiscard]] rtl::String CurrentValuesText();
     void JoinNamedList();
     void LeaveNamedList();
     void ReloadChildren();

@@ -32,6 +32,8 @@ struct TResourceState {
     String StylePackage;
     String StyleName;
     std::vector<String> Registered;
+    // Counts the changes of what is registered.
+    std::uint64_t Stamp = 0;
 };
 
 TResourceState& State() {
@@ -131,6 +133,7 @@ void TResource::SetProgramFolder(const String& folder) {
     std::lock_guard guard(state.Lock);
     state.ProgramFolder = folder.empty() ? String() : rtl::IncludeTrailingPathDelimiter(Slashed(folder));
     state.FolderTaken = true;
+    ++state.Stamp;
     state.PublicPackage.clear();
     state.StylePackage.clear();
     state.StyleName.clear();
@@ -144,6 +147,7 @@ void TResource::Reset() {
     state.FolderTaken = false;
     state.ProgramFolder.clear();
     state.FileFallback = true;
+    ++state.Stamp;
     state.PublicPackage.clear();
     state.StylePackage.clear();
     state.StyleName.clear();
@@ -160,6 +164,12 @@ String TResource::StyleName() {
     TResourceState& state = State();
     std::lock_guard guard(state.Lock);
     return state.StyleName;
+}
+
+std::uint64_t TResource::RegistrationStamp() {
+    TResourceState& state = State();
+    std::lock_guard guard(state.Lock);
+    return state.Stamp;
 }
 
 bool TResource::MapPath(const String& path, String& key, String& file) {
@@ -191,6 +201,7 @@ void TResource::Register(const String& path, bool multiLoad) {
     String name = PackageName(package);
     TResourceState& state = State();
     std::unique_lock guard(state.Lock);
+    ++state.Stamp;
     if (rtl::AnsiSameText(name, u"public") || SamePackage(package, state.PublicPackage)) {
         if (!state.StyleName.empty() && SamePackage(package, state.PublicPackage))
             return;
@@ -237,6 +248,7 @@ void TResource::Unregister(const String& pathName) {
     const String name = PackageName(package);
     TResourceState& state = State();
     std::lock_guard guard(state.Lock);
+    ++state.Stamp;
     if (!state.StyleName.empty() && rtl::AnsiSameText(name, state.StyleName)) {
         TWebResLibrary::Unregister(state.StylePackage);
         state.StylePackage.clear();

@@ -13,6 +13,8 @@
 
 #include "platform/rtl/String.h"
 
+#include <cstdint>
+
 namespace rtl {
 class TStream;
 }
@@ -50,6 +52,9 @@ public:
     static void Unregister(const rtl::String& pathName);
     // The current style's name, empty when none.
     [[nodiscard]] static rtl::String StyleName();
+    // Changes whenever a package is registered or unregistered, or the
+    // program folder is set or reset.
+    [[nodiscard]] static std::uint64_t RegistrationStamp();
 
     // The names below a resource folder, each followed by "|": the
     // library's, then the program folder's entries it lacks (ignoring

@@ -5,7 +5,6 @@
 #include "platform/win/user/WinUser.h"
 #include "skin/framework/ShadowGlow.h"
 #include "skin/framework/SkinClassDraw.h"
-#include "skin/framework/SkinValueReader.h"
 #include "skin/imaging/PngImage.h"
 
 #include <memory>
@@ -202,24 +201,15 @@ TEST(RdSkinClass, AppliesARegistryEntryWithItsParentSection) {
          {u"class=TSkinProbe", u"parent=Base", u"SkinRcc=pack", u"Hint=title", u"Cursor=crHelp",
           u"AllSkin.Draw.DrawAlpha=200", u"RdFont.Style=[fsBold]"});
     TRdSkinValueRegistry::Instance().LinkParents();
-    std::vector<std::u16string> textForm;
-    static std::vector<std::u16string>* seen = nullptr;
-    seen = &textForm;
-    const TSkinTextFormat previous =
-        SetSkinTextFormat({[](TRdSkinClass&, const rtl::String& path, const rtl::String& value) {
-                               seen->push_back(path + u"=" + value);
-                           },
-                           nullptr});
     TSkinProbe probe(nullptr);
     probe.AllSkin()->IgnoreValues()->Add(u"Cursor");
     probe.AllSkin()->SetSkinClass(u"title");
-    SetSkinTextFormat(previous);
     EXPECT_EQ(probe.Color(), vcl::clRed);
     EXPECT_EQ(probe.Hint(), u"title");
     EXPECT_TRUE(probe.ShowHint());
     EXPECT_EQ(probe.Cursor(), vcl::crDefault);
     EXPECT_EQ(probe.AllSkin()->DrawAlpha(), 200);
-    EXPECT_EQ(textForm, std::vector<std::u16string>{u"RdFont.Style=[fsBold]"});
+    EXPECT_EQ(probe.RdFont()->Style(), vcl::TFontStyles{vcl::fsBold});
     // The skin values hold the entry's own pairs, then what the parent adds.
     EXPECT_EQ(probe.AllSkin()->SkinValues()->Values(u"Hint"), u"title");
     EXPECT_EQ(probe.AllSkin()->SkinValues()->Values(u"Color"), u"clRed");
