@@ -58,6 +58,12 @@ RTL_ENUM(TScalingFlag, sfLeft, sfTop, sfWidth, sfHeight, sfFont, sfDesignSize)
 using TScalingFlags = rtl::TSet<TScalingFlag>;
 
 RTL_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
+// Text placement and the check box states of the standard controls.
+RTL_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
+RTL_ENUM(TVerticalAlignment, taAlignTop, taAlignBottom, taVerticalCenter)
+RTL_ENUM(TTextLayout, tlTop, tlCenter, tlBottom)
+RTL_ENUM(TEllipsisPosition, epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis)
+RTL_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
 RTL_ENUM(TBorderStyle, bsNone, bsSingle)
 
 using TMouseEvent =

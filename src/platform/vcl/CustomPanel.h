@@ -8,8 +8,6 @@
 
 namespace vcl {
 
-RTL_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
-
 class TCustomPanel : public TCustomControl {
     RTL_CLASS(TCustomPanel, TCustomControl)
 public:

@@ -18,10 +18,9 @@
 #include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngImageCanvas.h"
+#include "support/skin/PremulSurface.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 #include <gtest/gtest.h>
 
@@ -34,34 +33,8 @@ constexpr std::uint32_t Red = 0xFFFF0000u;
 constexpr std::uint32_t Blue = 0xFF0000FFu;
 constexpr std::uint32_t Lime = 0xFF00FF00u;
 
-std::string Hex(std::uint32_t v) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%08X", v);
-    return text;
-}
-
-// A premultiplied 32-bit target with a DC, filled with one colour.
-class TSurface {
-public:
-    TSurface(int width, int height, std::uint32_t fill)
-        : FImage(TPngImage::CreateBlank(COLOR_RGBALPHA, 8, width, height, true, false, true)) {
-        FImage->AlphaMode = pamPremultiplied;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                static_cast<std::uint32_t*>(FImage->Scanline(y))[x] = fill;
-    }
-    ~TSurface() { FImage->Free(); }
-    TSurface(const TSurface&) = delete;
-    TSurface& operator=(const TSurface&) = delete;
-
-    [[nodiscard]] win::HDC DC() const { return FImage->Canvas()->Handle(); }
-    [[nodiscard]] std::uint32_t At(int x, int y) const {
-        return static_cast<const std::uint32_t*>(FImage->Scanline(y))[x];
-    }
-
-private:
-    TPngImage* FImage;
-};
+using TSurface = testsupport::TPremulSurface;
+using testsupport::Hex;
 
 // A straight-alpha 32-bit picture whose pixels come from colourAt(x, y)
 // as 0xAARRGGBB; with opaque set, a 24-bit picture without alpha.
