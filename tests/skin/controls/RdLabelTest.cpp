@@ -155,10 +155,13 @@ TEST(RdLabel, CaptionLayoutResults) {
         const vcl::TRect& last = label.LastTextRect();
         EXPECT_EQ(last.bottom - last.top, lines * line) << row.name;
         EXPECT_LE(last.right - last.left, row.width) << row.name;
-        if (!row.expectEllipsis && !row.wordWrap)
-            EXPECT_EQ(last.right - last.left, TextWidth(label.Font(), row.caption)) << row.name;
-        if (row.alignment == vcl::taCenter)
-            EXPECT_NEAR(last.left, row.width - last.right, 1) << row.name << ": centred";
+        // An uncut single line is exactly the caption's width; a centred
+        // block has as much room on either side.
+        const int width = last.right - last.left;
+        const bool whole = !row.expectEllipsis && !row.wordWrap;
+        EXPECT_EQ(width, whole ? TextWidth(label.Font(), row.caption) : width) << row.name;
+        const bool centred = row.alignment == vcl::taCenter;
+        EXPECT_NEAR(last.left, centred ? row.width - last.right : last.left, 1) << row.name << ": centred";
     }
 }
 
@@ -255,8 +258,8 @@ TEST(RdLabel, TextColourByState) {
         };
         EXPECT_GT(surface.Count(argb(row.expected)), 20) << row.name;
         for (vcl::TColor other : {fontColor, hover, down, disabled})
-            if (other != row.expected)
-                EXPECT_EQ(surface.Count(argb(other)), 0) << row.name << " " << Hex(argb(other));
+            EXPECT_EQ(other == row.expected ? 0 : surface.Count(argb(other)), 0)
+                << row.name << " " << Hex(argb(other));
     }
 }
 
