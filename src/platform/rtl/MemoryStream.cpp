@@ -49,10 +49,13 @@ void TMemoryStream::SetSize(std::int64_t newSize) {
     if (newSize < 0)
         OutOfMemory();
     const std::int64_t oldSize = CurrentSize();
-    if (newSize > Capacity())
+    const std::int64_t oldCapacity = Capacity();
+    if (newSize > oldCapacity)
         SetCapacity(newSize);
+    // Bytes past the old capacity come zeroed; those between the old size
+    // and the old capacity may hold what an earlier size left.
     if (newSize > oldSize)
-        std::fill(FBuffer.begin() + oldSize, FBuffer.begin() + newSize, 0);
+        std::fill(FBuffer.begin() + oldSize, FBuffer.begin() + std::min(newSize, oldCapacity), 0);
     SetPointer(FBuffer.data(), newSize);
     if (CurrentPosition() > newSize)
         SetCurrentPosition(newSize);

@@ -57,12 +57,17 @@ bool TReader::FillBuffer() {
     return FBufEnd > 0;
 }
 
+namespace {
+constexpr std::int64_t DirectReadSize = 512;
+} // namespace
+
 void TReader::Read(void* buffer, std::int64_t count) {
     auto* out = static_cast<std::uint8_t*>(buffer);
     while (count > 0) {
         if (FBufPos == FBufEnd) {
-            // Large blocks go straight to the caller.
-            if (count >= static_cast<std::int64_t>(FBuffer.size())) {
+            // Blocks of some size (a picture's data) go straight to the
+            // caller: through the buffer they would be copied twice.
+            if (count >= DirectReadSize) {
                 std::int64_t got = FStream->Read(out, count);
                 FStreamLeft = std::max<std::int64_t>(FStreamLeft - got, 0);
                 if (got != count)
@@ -407,6 +412,36 @@ void TReader::ReadBinary(TMemoryStream& data) {
     data.SetSize(length);
     Read(data.Memory(), length);
     data.SetPosition(0);
+}
+
+namespace {
+
+// A read-only window on the form's own memory: a picture's data is read
+// where it lies instead of being copied out first.
+class TBinaryView : public TCustomMemoryStream {
+public:
+    TBinaryView(const std::uint8_t* memory, std::int64_t size) {
+        SetPointer(const_cast<std::uint8_t*>(memory), size);
+    }
+    std::int64_t Write(const void* /*buffer*/, std::int64_t /*count*/) override {
+        throw EStreamError(u"Can't write to a read-only stream");
+    }
+};
+
+} // namespace
+
+void TReader::ReadBinaryInPlace(TCustomMemoryStream& source, const TStreamProc& readData) {
+    CheckValue(vaBinary);
+    const std::int64_t length = ReadRaw<std::int32_t>();
+    CheckLength(length, 1);
+    const std::int64_t at = Position();
+    struct TContinueAfter {
+        TReader& Reader;
+        std::int64_t End;
+        ~TContinueAfter() { Reader.SetPosition(End); }
+    } continueAfter{*this, at + length};
+    TBinaryView view(static_cast<const std::uint8_t*>(source.Memory()) + at, length);
+    readData(&view);
 }
 
 // --- skipping

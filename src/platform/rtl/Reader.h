@@ -24,6 +24,7 @@
 namespace rtl {
 
 class TCollection;
+class TCustomMemoryStream;
 class TMemoryStream;
 
 class TReader : public TFiler {
@@ -138,6 +139,9 @@ private:
     T ReadRaw();
     std::uint8_t ReadByte();
     [[nodiscard]] bool FillBuffer();
+    // A binary value of a memory-backed form handed to readData where it
+    // lies; the reader continues after it whatever readData does.
+    void ReadBinaryInPlace(TCustomMemoryStream& source, const TStreamProc& readData);
     // Checks that a length read from the stream fits in what is left.
     void CheckLength(std::int64_t count, int unitSize) const;
     String ReadChars(TValueType type);

@@ -174,9 +174,13 @@ void TReader::DefineProperty(StringView name, const TReaderProc& readData, const
 void TReader::DefineBinaryProperty(StringView name, const TStreamProc& readData,
                                    const TStreamProc& /*writeData*/, bool /*hasData*/) {
     if (readData && !FPropName.empty() && detail::SameAsciiName(name, FPropName)) {
-        TMemoryStream data;
-        ReadBinary(data);
-        readData(&data);
+        if (auto* memory = ObjectCast<TCustomMemoryStream>(FStream)) {
+            ReadBinaryInPlace(*memory, readData);
+        } else {
+            TMemoryStream data;
+            ReadBinary(data);
+            readData(&data);
+        }
         FPropName.clear();
     }
 }

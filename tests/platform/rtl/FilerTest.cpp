@@ -4,9 +4,11 @@
 #include "StreamingFixture.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Extended80_p.h"
+#include "platform/rtl/FileStream.h"
 #include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/Writer.h"
+#include "support/TempDir.h"
 
 #include <bit>
 #include <cmath>
@@ -592,6 +594,59 @@ TEST_F(FilerTest, DefinedPropertiesReadOnlyTheirOwnNameAndClearIt) {
         EXPECT_EQ(seen, (TBytes8{1, 2, 3}));
         return 0;
     });
+}
+
+TEST_F(FilerTest, BinaryValuesArriveWholeAndTheReaderContinuesAfterThem) {
+    // A 5,000-byte value (larger than the reader's buffer) then an integer,
+    // read from memory (in place) and from a file (copied out), by handlers
+    // that read all, read part, throw, or try to write: each sees the same
+    // bytes, and the integer after the value is read right every time.
+    TBytes8 blob(5000);
+    for (std::size_t i = 0; i < blob.size(); ++i)
+        blob[i] = static_cast<std::uint8_t>(i * 7);
+    const TBytes8 bytes = Written([&](TWriter& w) {
+        w.DefineBinaryProperty(
+            u"Blob", nullptr, [&](TStream* s) { s->WriteBuffer(blob.data(), std::int64_t(blob.size())); },
+            true);
+        w.WriteInteger(4242);
+    });
+    testsupport::TTempDir dir;
+    const String file = Utf8ToString(dir.Path()) + u"/form.bin";
+    {
+        TFileStream out(file, fmCreate);
+        out.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+    }
+    enum THandler { hReadAll, hReadPart, hThrow, hWrite };
+    for (const bool fromFile : {false, true})
+        for (const THandler handler : {hReadAll, hReadPart, hThrow, hWrite}) {
+            SCOPED_TRACE(std::to_string(fromFile) + "/" + std::to_string(handler));
+            TMemoryStream memory;
+            memory.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+            memory.SetPosition(0);
+            TFileStream disk(file, fmOpenRead);
+            TReader reader(fromFile ? static_cast<TStream*>(&disk) : &memory);
+            reader.SetPropName(reader.ReadStr());
+            TBytes8 seen;
+            const auto readData = [&](TStream* s) {
+                seen.resize(static_cast<std::size_t>(s->Size()));
+                s->ReadBuffer(seen.data(), handler == hReadPart ? 10 : s->Size());
+                if (handler == hThrow)
+                    throw EReadError(u"handler failed");
+                if (handler == hWrite)
+                    s->WriteBuffer("x", 1);
+            };
+            try {
+                reader.DefineBinaryProperty(u"Blob", readData, nullptr, true);
+            } catch (const Exception&) {
+                EXPECT_TRUE(handler == hThrow || (handler == hWrite && !fromFile));
+            }
+            const std::size_t want = handler == hReadPart ? 10 : blob.size();
+            ASSERT_EQ(seen.size(), blob.size());
+            EXPECT_TRUE(std::equal(blob.begin(), blob.begin() + std::ptrdiff_t(want), seen.begin()));
+            EXPECT_EQ(reader.ReadInteger(), 4242);
+            // Reading in place leaves the form's memory as it was.
+            EXPECT_TRUE(fromFile || BytesOf(memory) == bytes);
+        }
 }
 
 } // namespace
