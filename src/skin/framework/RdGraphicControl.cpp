@@ -487,29 +487,59 @@ void TRdGraphicControl::RequestAlign() {
     FAutoAlign->UpdateAlign(false);
 }
 
+namespace {
+
+// One dimension's limits (0: none), tightened by a child's own limits plus
+// the margins it keeps.
+void FoldLimits(int& lo, int& hi, int childLo, int childHi, int margins) {
+    if (childLo > 0)
+        lo = std::max(lo, childLo + margins);
+    if (childHi > 0 && (hi == 0 || childHi + margins < hi))
+        hi = childHi + margins;
+}
+
+// Positive limits moved by delta: into client terms and back.
+void ShiftLimits(int& lo, int& hi, int delta) {
+    if (lo > 0)
+        lo = std::max(lo + delta, 0);
+    if (hi > 0)
+        hi = std::max(hi + delta, 0);
+}
+
+} // namespace
+
+// The children's own limits become the control's: in client terms (the
+// padding taken out), a child that spans the width limits the width, one
+// that spans the height limits the height, a client child both, each with
+// the margins it aligns with.
 void TRdGraphicControl::ConstrainedResize(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) {
-    if (!FControls.empty()) {
-        vcl::TRect client = ClientRect();
-        AdjustClientRect(client);
-        if (!win::IsRectEmpty(&client)) {
-            for (const TRdGraphicControl* child : FControls) {
-                if (!child->Visible())
-                    continue;
-                const vcl::TSizeConstraints* c = child->Constraints();
-                const bool horizontal =
-                    child->Align() == vcl::alLeft || child->Align() == vcl::alRight ||
-                    (child->Anchors().Contains(vcl::akLeft) && child->Anchors().Contains(vcl::akRight));
-                const bool vertical = child->Align() == vcl::alTop || child->Align() == vcl::alBottom;
-                if (horizontal && c->MinWidth() > 0)
-                    minWidth = std::max(minWidth, c->MinWidth());
-                if (horizontal && c->MaxWidth() > 0 && (maxWidth == 0 || c->MaxWidth() < maxWidth))
-                    maxWidth = c->MaxWidth();
-                if (vertical && c->MinHeight() > 0)
-                    minHeight = std::max(minHeight, c->MinHeight());
-                if (vertical && c->MaxHeight() > 0 && (maxHeight == 0 || c->MaxHeight() < maxHeight))
-                    maxHeight = c->MaxHeight();
-            }
+    vcl::TRect client = ClientRect();
+    AdjustClientRect(client);
+    if (!FControls.empty() && !win::IsRectEmpty(&client)) {
+        const int nonClientW = Width() - (client.right - client.left);
+        const int nonClientH = Height() - (client.bottom - client.top);
+        ShiftLimits(minWidth, maxWidth, -nonClientW);
+        ShiftLimits(minHeight, maxHeight, -nonClientH);
+        for (const TRdGraphicControl* child : FControls) {
+            if (!child->Visible())
+                continue;
+            const vcl::TSizeConstraints* c = child->Constraints();
+            const vcl::TMargins* m = child->Margins();
+            const bool withMargins = child->AlignWithMargins();
+            const int marginsW = withMargins ? m->Left() + m->Right() : 0;
+            const int marginsH = withMargins ? m->Top() + m->Bottom() : 0;
+            const vcl::TAlign align = child->Align();
+            const bool spansWidth =
+                align == vcl::alLeft || align == vcl::alRight || align == vcl::alClient ||
+                (child->Anchors().Contains(vcl::akLeft) && child->Anchors().Contains(vcl::akRight));
+            const bool spansHeight = align == vcl::alTop || align == vcl::alBottom || align == vcl::alClient;
+            if (spansWidth)
+                FoldLimits(minWidth, maxWidth, c->MinWidth(), c->MaxWidth(), marginsW);
+            if (spansHeight)
+                FoldLimits(minHeight, maxHeight, c->MinHeight(), c->MaxHeight(), marginsH);
         }
+        ShiftLimits(minWidth, maxWidth, nonClientW);
+        ShiftLimits(minHeight, maxHeight, nonClientH);
     }
     inherited::ConstrainedResize(minWidth, minHeight, maxWidth, maxHeight);
 }

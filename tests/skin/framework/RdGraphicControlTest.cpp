@@ -1,7 +1,9 @@
 #include "FrameworkTestSupport.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/ControlInternals.h"
+#include "platform/vcl/Margins.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/SizeConstraints.h"
 #include "skin/framework/DispatchedMouse.h"
 #include "skin/framework/RdAutoAlign.h"
 #include "skin/framework/RdControlCanvas.h"
@@ -287,6 +289,47 @@ TEST(RdGraphicControl, ZOrderMovesAmongTheGraphicSiblings) {
     EXPECT_EQ(tree.Parent->GetControl(0), tree.A);
     tree.B->SetZOrderPosition(-7);
     EXPECT_EQ(tree.Parent->GetControl(0), tree.B);
+}
+
+TEST(RdGraphicControl, ChildrenLimitTheSizeWithTheirMarginsAndThePadding) {
+    // The parent keeps 5 pixels of padding on each side; one child at a
+    // time, its limits and margins (left 3, right 4, top 1, bottom 2, when
+    // it aligns with them). The parent is then asked to be 1000 x 1000
+    // and 1 x 1 (limits apply while the padded client area is not empty).
+    struct TRow {
+        const char* Name;
+        vcl::TAlign Align;
+        bool WithMargins;
+        int MinW, MaxW, MinH, MaxH;
+        int SmallW, SmallH, LargeW, LargeH;
+    };
+    const TRow rows[] = {
+        {"left, no margins", vcl::alLeft, false, 50, 300, 0, 0, 60, 1, 310, 1000},
+        {"left with margins", vcl::alLeft, true, 50, 300, 0, 0, 67, 1, 317, 1000},
+        {"top with margins", vcl::alTop, true, 0, 0, 20, 200, 1, 33, 1000, 213},
+        {"client with margins", vcl::alClient, true, 50, 0, 20, 0, 67, 33, 1000, 1000},
+        {"no align: no limits", vcl::alNone, true, 50, 300, 20, 200, 1, 1, 1000, 1000},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TGraphicTree tree;
+        tree.B->SetVisible(false);
+        tree.Parent->Padding()->SetBounds(5, 5, 5, 5);
+        tree.A->Margins()->SetBounds(3, 1, 4, 2);
+        tree.A->SetAlignWithMargins(row.WithMargins);
+        tree.A->SetAlign(row.Align);
+        vcl::TSizeConstraints* limits = tree.A->Constraints();
+        limits->SetMinWidth(row.MinW);
+        limits->SetMaxWidth(row.MaxW);
+        limits->SetMinHeight(row.MinH);
+        limits->SetMaxHeight(row.MaxH);
+        tree.Parent->SetBounds(10, 10, 1000, 1000);
+        EXPECT_EQ(tree.Parent->Width(), row.LargeW);
+        EXPECT_EQ(tree.Parent->Height(), row.LargeH);
+        tree.Parent->SetBounds(10, 10, 1, 1);
+        EXPECT_EQ(tree.Parent->Width(), row.SmallW);
+        EXPECT_EQ(tree.Parent->Height(), row.SmallH);
+    }
 }
 
 TEST(RdGraphicControl, SkinPartsAreInPlace) {
