@@ -1,0 +1,712 @@
+// TRdImageButton: construction, properties, the state machine, the mouse,
+// the check box, the hover animation and hints. Painting and the caption
+// layout are in RdImageButtonPaint.cpp.
+
+#include "skin/controls/RdImageButton.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Published.h"
+#include "platform/vcl/Colors.h"
+#include "platform/vcl/ControlCanvas.h"
+#include "platform/vcl/ControlInternals.h"
+#include "platform/vcl/HintInfo.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/Picture.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/user/Input.h"
+#include "skin/framework/RdControlCanvas.h"
+#include "skin/framework/RdFont.h"
+#include "skin/imaging/DesignRect.h"
+#include "skin/imaging/PngImage.h"
+#include "skin/resources/RdTimer.h"
+
+#include <array>
+#include <utility>
+
+namespace skin {
+
+RTL_IMPLEMENT_CLASS(TRdImageButton)
+
+namespace {
+
+// Published layout integers and switches, by index: each change runs the
+// auto size step and repaints.
+enum : int {
+    liTextOffset,
+    liTextTopOffset,
+    liTextLeftMargin,
+    liTextRightMargin,
+    liTextTopMargin,
+    liTextBottomMargin,
+    liTextMaxLine,
+    liIconOffset,
+    liIconOffsetY,
+    liCheckBoxOffset,
+    liCheckBoxOffsetY
+};
+enum : int { lbWordWrap, lbEllipsisByHeight, lbAutoHideText, lbShowAccelChar, lbIconVisible };
+
+bool Contains(const vcl::TRect& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// Sets a flag for a scope and puts the old value back on every way out.
+class TFlagScope {
+public:
+    TFlagScope(bool& flag) : FFlag(flag), FSaved(flag) { flag = true; }
+    ~TFlagScope() { FFlag = FSaved; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FSaved;
+};
+
+} // namespace
+
+TRdImageButton::TRdImageButton(rtl::TComponent* owner) : TRdGraphicControl(owner) {
+    const auto makePicture = [this](void (TRdImageButton::*handler)(rtl::TObject*)) {
+        auto* picture = new vcl::TPicture;
+        picture->OnChange = rtl::TNotifyEvent(this, handler);
+        return picture;
+    };
+    FImageNormal = makePicture(&TRdImageButton::PictureChanged);
+    FImageOver = makePicture(&TRdImageButton::PictureChanged);
+    FImageDown = makePicture(&TRdImageButton::PictureChanged);
+    FImageDisabled = makePicture(&TRdImageButton::PictureChanged);
+    FImageSelected = makePicture(&TRdImageButton::PictureChanged);
+    FImageRange = makePicture(&TRdImageButton::PictureChanged);
+    FExpandImage = makePicture(&TRdImageButton::IconChanged);
+    FImageOption = new TDesignRect;
+    FImageOption->OnChange = rtl::TNotifyEvent(this, &TRdImageButton::PictureChanged);
+    for (vcl::TPicture*& icon : FIcons)
+        icon = makePicture(&TRdImageButton::IconChanged);
+    for (vcl::TPicture*& picture : FCheckBoxImages)
+        picture = makePicture(&TRdImageButton::CheckBoxChanged);
+    vcl::TControlStyle& style = vcl::TControlInternals::ControlStyle(this);
+    style.Exclude(vcl::csSetCaption);
+    style.Include(vcl::csCaptureMouse);
+    FMemImageRange = TPngImage::CreateBlank(COLOR_RGB, 8, 1, 1, true, false, false);
+    FAniTimer = new TRdTimer(nullptr);
+    FAniTimer->SetEnabled(false);
+    FAniTimer->SetInterval(10);
+    FAniTimer->SetOnTimer(rtl::TNotifyEvent(this, &TRdImageButton::AniTimerTick));
+}
+
+TRdImageButton::~TRdImageButton() {
+    FAniTimer->SetEnabled(false);
+    delete FAniTimer;
+    const auto drop = [](vcl::TPicture* picture) {
+        picture->OnChange.Clear();
+        delete picture;
+    };
+    for (vcl::TPicture* picture :
+         {FImageNormal, FImageOver, FImageDown, FImageDisabled, FImageSelected, FImageRange, FExpandImage})
+        drop(picture);
+    for (vcl::TPicture* icon : FIcons)
+        drop(icon);
+    for (vcl::TPicture* picture : FCheckBoxImages)
+        drop(picture);
+    delete FImageOption;
+    FMemImageRange->Free();
+}
+
+bool TRdImageButton::Unloaded() const {
+    const rtl::TComponentState state = ComponentState();
+    return !state.Contains(rtl::csLoading) && !state.Contains(rtl::csReading);
+}
+
+void TRdImageButton::Invalidate() {
+    FLastCheckBoxRect = {-1, -1, -1, -1};
+    inherited::Invalidate();
+}
+
+// --- properties
+
+vcl::TPicture* TRdImageButton::GetImage(int index) const {
+    const std::array<vcl::TPicture*, 7> images{FImageNormal,   FImageOver,  FImageDown,  FImageDisabled,
+                                               FImageSelected, FImageRange, FExpandImage};
+    return images.at(static_cast<std::size_t>(index));
+}
+
+void TRdImageButton::SetImage(int index, vcl::TPicture* value) {
+    GetImage(index)->Assign(value);
+}
+
+void TRdImageButton::SetIcon(int index, vcl::TPicture* value) {
+    FIcons[index]->Assign(value);
+}
+
+void TRdImageButton::SetCheckBoxImage(int index, vcl::TPicture* value) {
+    FCheckBoxImages[index]->Assign(value);
+}
+
+int TRdImageButton::GetLayoutInt(int index) const {
+    const std::array<int, 11> fields{TextOffset,    TextTopOffset,    TextLeftMargin, TextRightMargin,
+                                     TextTopMargin, TextBottomMargin, TextMaxLine,    IconOffset,
+                                     IconOffsetY,   CheckBoxOffset,   CheckBoxOffsetY};
+    return fields.at(static_cast<std::size_t>(index));
+}
+
+void TRdImageButton::SetLayoutInt(int index, int value) {
+    const std::array<int*, 11> fields{&TextOffset,    &TextTopOffset,    &TextLeftMargin, &TextRightMargin,
+                                      &TextTopMargin, &TextBottomMargin, &TextMaxLine,    &IconOffset,
+                                      &IconOffsetY,   &CheckBoxOffset,   &CheckBoxOffsetY};
+    if (std::exchange(*fields.at(static_cast<std::size_t>(index)), value) != value)
+        LayoutChanged();
+}
+
+bool TRdImageButton::GetLayoutBool(int index) const {
+    const std::array<bool, 5> fields{WordWrap, EllipsisByHeight, AutoHideText, ShowAccelChar, IconVisible};
+    return fields.at(static_cast<std::size_t>(index));
+}
+
+void TRdImageButton::SetLayoutBool(int index, bool value) {
+    const std::array<bool*, 5> fields{&WordWrap, &EllipsisByHeight, &AutoHideText, &ShowAccelChar,
+                                      &IconVisible};
+    if (std::exchange(*fields.at(static_cast<std::size_t>(index)), value) != value)
+        LayoutChanged();
+}
+
+void TRdImageButton::SetImageOption(TDesignRect* value) {
+    FImageOption->Assign(value);
+}
+
+void TRdImageButton::SetCaption(const rtl::String& value) {
+    if (value == FCaption)
+        return;
+    FCaption = value;
+    AdjustSize();
+    if (OnCaptionChanged)
+        OnCaptionChanged(this);
+    Invalidate();
+}
+
+void TRdImageButton::SetAutoSize(bool value) {
+    if (std::exchange(FAutoSize, value) != value)
+        AdjustSize();
+}
+
+void TRdImageButton::SetAutoSizeByText(bool value) {
+    if (std::exchange(FAutoSizeByText, value) != value)
+        AdjustSize();
+}
+
+void TRdImageButton::SetAutoShowHint(bool value) {
+    FAutoShowHint = value;
+    SetShowHint(true);
+}
+
+void TRdImageButton::LayoutChanged() {
+    AdjustSize();
+    Invalidate();
+}
+
+void TRdImageButton::SetExpand(bool value) {
+    if (std::exchange(FExpand, value) != value)
+        Invalidate();
+}
+
+void TRdImageButton::SetShowCheckBox(bool value) {
+    if (std::exchange(FShowCheckBox, value) != value)
+        LayoutChanged();
+}
+
+void TRdImageButton::SetCheckState(vcl::TCheckBoxState value) {
+    if (FCheckState == value)
+        return;
+    FCheckState = value;
+    if (OnCheckedChanged)
+        OnCheckedChanged(this);
+    if (FShowCheckBox)
+        Invalidate();
+}
+
+void TRdImageButton::SetIsMouseOver(bool value) {
+    if (std::exchange(FIsMouseOver, value) != value)
+        Invalidate();
+}
+
+void TRdImageButton::SetButtonState(TImageButtonState value) {
+    if (FButtonState == value)
+        return;
+    const TImageButtonState old = FButtonState;
+    FButtonState = value;
+    if (value == ibsSelected && IconLockBySelected && IconFullClick && FIconState != isDisabled)
+        SetIconState(isSelected);
+    else if (old == ibsSelected && value == ibsNormal && FIconState == isSelected)
+        SetIconState(isNormal);
+    Invalidate();
+}
+
+void TRdImageButton::SetIconState(TIconState value) {
+    if (FIconState == value)
+        return;
+    vcl::TGraphic* before = IconGraphic();
+    FIconState = value;
+    vcl::TGraphic* after = IconGraphic();
+    const auto shown = [](vcl::TGraphic* g) { return g && g->Width() > 0; };
+    if (shown(before) && shown(after) && before != after)
+        Invalidate();
+}
+
+// --- change handlers
+
+void TRdImageButton::PictureChanged(rtl::TObject* sender) {
+    if (sender == FImageOption && FImageOption->ChangeEmpty())
+        FImageOption->SetValue(FImageNormal->Width() / 3, FImageNormal->Height() / 3,
+                               TDesignRect::SameAsFirst, TDesignRect::SameAsFirst);
+    if ((sender == FImageNormal || sender == FImageOver) && FAutoSize && FImageNormal->Width() > 0)
+        AdjustSize();
+    if (Unloaded() && !(sender == FImageDisabled && Enabled()))
+        Invalidate();
+}
+
+void TRdImageButton::IconChanged(rtl::TObject* /*sender*/) {
+    if (Unloaded())
+        LayoutChanged();
+}
+
+void TRdImageButton::CheckBoxChanged(rtl::TObject* /*sender*/) {
+    if (Unloaded())
+        LayoutChanged();
+}
+
+// --- auto size
+
+void TRdImageButton::MeasuringPaint() {
+    win::HDC dc = win::CreateCompatibleDC(nullptr);
+    try {
+        TFlagScope measuring(FBoundsAdjusting);
+        vcl::PaintWithCanvas(*Canvas(), dc, [&] { Paint(); });
+    } catch (...) {
+        win::DeleteDC(dc);
+        throw;
+    }
+    win::DeleteDC(dc);
+}
+
+void TRdImageButton::AdjustSize() {
+    if (FBoundsAdjusting || ComponentState().Contains(rtl::csDestroying) || !Unloaded())
+        return;
+    const vcl::TAnchors anchors = Anchors();
+    const bool keepRight = ButtonCaptionAlignment == vcl::taRightJustify ||
+                           (anchors.Contains(vcl::akRight) && !anchors.Contains(vcl::akLeft));
+    const bool keepBottom = TextAlignY == vcl::taAlignBottom ||
+                            (anchors.Contains(vcl::akBottom) && !anchors.Contains(vcl::akTop));
+    const int right = Left() + Width();
+    const int bottom = Top() + Height();
+    int width = Width();
+    int height = Height();
+    bool resize = false;
+    if (FAutoSizeByText) {
+        // The caption measured without margins decides; check box and icon
+        // reserve their room.
+        win::HDC dc = win::CreateCompatibleDC(nullptr);
+        vcl::TRect text{};
+        {
+            TFlagScope measuring(FBoundsAdjusting);
+            const int saved[] = {TextLeftMargin, TextRightMargin, TextTopMargin, TextBottomMargin};
+            TextLeftMargin = TextRightMargin = TextTopMargin = TextBottomMargin = 0;
+            vcl::PaintWithCanvas(*Canvas(), dc, [&] { Paint(); });
+            TextLeftMargin = saved[0];
+            TextRightMargin = saved[1];
+            TextTopMargin = saved[2];
+            TextBottomMargin = saved[3];
+            text = FLastTextRect;
+        }
+        win::DeleteDC(dc);
+        int reserved = ButtonCaptionAlignment == vcl::taRightJustify ? TextOffset : 0;
+        width = text.right + reserved;
+        height = text.bottom;
+        if (FShowCheckBox) {
+            if (vcl::TGraphic* box = CheckBoxGraphic()) {
+                height = std::max(height, box->Height() + CheckBoxOffsetY);
+                width = std::max(width, box->Width() + CheckBoxOffset);
+            }
+        }
+        if (vcl::TGraphic* icon = IconGraphic(); icon && IconVisible) {
+            const int offsetY = IconAlignY == vcl::taVerticalCenter ? 2 * IconOffsetY : IconOffsetY;
+            height = std::max(height, icon->Height() + offsetY);
+            width = std::max(width, text.right + icon->Width() + IconOffset);
+        }
+        resize = true;
+    } else if (FAutoSize && FImageNormal->Width() > 0) {
+        width = FImageNormal->Width();
+        height = FImageNormal->Height();
+        resize = true;
+    }
+    if (resize) {
+        const vcl::TAlign align = Align();
+        const bool widthFree = align == vcl::alNone || align == vcl::alLeft || align == vcl::alRight;
+        const bool heightFree = align == vcl::alNone || align == vcl::alTop || align == vcl::alBottom;
+        SetBounds(Left(), Top(), widthFree ? width : Width(), heightFree ? height : Height());
+        SetBounds(keepRight ? right - Width() : Left(), keepBottom ? bottom - Height() : Top(), Width(),
+                  Height());
+    }
+    MeasuringPaint();
+}
+
+void TRdImageButton::Loaded() {
+    inherited::Loaded();
+    AdjustSize();
+}
+
+void TRdImageButton::Resize() {
+    if (Unloaded() && !FBoundsAdjusting)
+        MeasuringPaint();
+    inherited::Resize();
+}
+
+// --- hover animation
+
+bool TRdImageButton::CanAnimate() const {
+    const auto filled = [](const vcl::TPicture* p) {
+        return p->Graphic() && p->Width() > 0 && p->Height() > 0;
+    };
+    return Enabled() && HoverEffect != ibeNone && !FShowCheckBox && !FBoundsAdjusting && !FExpand &&
+           filled(FImageNormal) && filled(FImageOver);
+}
+
+void TRdImageButton::StartAnimation(TAniState state) {
+    FAniState = state;
+    FAniAlpha = 0;
+    FAniTimer->SetEnabled(true);
+}
+
+void TRdImageButton::StopAnimation() {
+    FAniTimer->SetEnabled(false);
+    FAniState = ibaNone;
+    FAniAlpha = 0;
+}
+
+void TRdImageButton::AniTimerTick(rtl::TObject* /*sender*/) {
+    if (FButtonState == ibsDown && FIsMouseOver) {
+        StopAnimation();
+    } else {
+        if (FAniAlpha == 0)
+            FAniAlpha = 80;
+        FAniAlpha = static_cast<std::uint8_t>(std::min(255, FAniAlpha + 10));
+        if (FAniAlpha >= 220)
+            StopAnimation();
+    }
+    Invalidate();
+}
+
+// --- state
+
+void TRdImageButton::EnabledChanged() {
+    if (!Enabled()) {
+        if (FButtonState != ibsDisabled)
+            FButtonState_BeforeDisable = FButtonState;
+        FButtonState = ibsDisabled;
+        StopAnimation();
+    } else if (FButtonState == ibsDisabled) {
+        // Down again only while the left button is still held over it.
+        TImageButtonState back = FButtonState_BeforeDisable;
+        if (back == ibsDown && !(FIsMouseOver && (win::GetKeyState(win::VK_LBUTTON) & 0x8000)))
+            back = ibsNormal;
+        FButtonState = back;
+    }
+    Invalidate();
+}
+
+void TRdImageButton::MouseEntered() {
+    if (!FIsMouseOver && FButtonState != ibsSelected && CanAnimate())
+        StartAnimation(ibaMouseEnter);
+    FMouseEnterIconState = FIconState;
+    if (IconFullClick && FIconState == isNormal)
+        SetIconState(isHover);
+    SetIsMouseOver(true);
+}
+
+void TRdImageButton::MouseLeft() {
+    if (FIsMouseOver && FButtonState != ibsSelected && CanAnimate())
+        StartAnimation(ibaMouseLeave);
+    if (FButtonState == ibsDown)
+        FButtonState = ibsNormal;
+    if (FIconState != isDown && FIconState != isDisabled && FIconState != isSelected)
+        SetIconState(isNormal);
+    FIsCheckBoxOver = false;
+    FIsIconOver = false;
+    SetIsMouseOver(false);
+}
+
+bool TRdImageButton::OnSeparateIcon(int x, int y) {
+    return !IconFullClick && Contains(IconRect(), x, y);
+}
+
+void TRdImageButton::ToggleCheckBox() {
+    try {
+        if (CheckBoxBeforeClick)
+            CheckBoxBeforeClick(this);
+        SetCheckState(FCheckState == vcl::cbChecked ? vcl::cbUnchecked : vcl::cbChecked);
+        if (CheckBoxOnClick)
+            CheckBoxOnClick(this);
+    } catch (const rtl::EAbort&) {
+        // A handler that aborts cancels quietly.
+    }
+    Invalidate();
+}
+
+void TRdImageButton::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
+    vcl::TControlState& state = vcl::TControlInternals::ControlState(this);
+    const bool double_ = std::exchange(FDblClickPending, false);
+    if (button != vcl::mbLeft) {
+        inherited::MouseDown(button, shift, x, y);
+        return;
+    }
+    const bool onIcon = OnSeparateIcon(x, y);
+    const bool locked = FButtonState == ibsSelected && IconLockBySelected;
+    if (double_ && !onIcon && OnDblClick)
+        OnDblClick(this);
+    FPressedButton = false;
+    if (locked) {
+        state.Exclude(vcl::csClicked);
+    } else {
+        const bool onBox = FShowCheckBox && Contains(CheckBoxRect(), x, y);
+        if (FShowCheckBox && (onBox || CheckBoxFullClick))
+            ToggleCheckBox();
+        if (onIcon || IconFullClick)
+            SetIconState(isDown);
+        if (onBox || onIcon) {
+            // A press on the check box or a separate icon is not the button's.
+            if (!(onBox && CheckBoxFullClick))
+                state.Exclude(vcl::csClicked);
+        } else if (FButtonState == ibsNormal) {
+            FPressedButton = true;
+            if (FAniState != ibaNone)
+                StopAnimation();
+            FButtonState = ibsDown;
+            Invalidate();
+        }
+    }
+    inherited::MouseDown(button, shift, x, y);
+}
+
+void TRdImageButton::Click() {
+    if (FButtonState == ibsDown) {
+        FButtonState = ibsNormal;
+        Invalidate();
+    }
+    inherited::Click();
+}
+
+void TRdImageButton::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
+    if (button == vcl::mbLeft) {
+        if (FButtonState == ibsDown) {
+            FButtonState = ibsNormal;
+            Invalidate();
+        }
+        if (FIconState == isDown) {
+            const bool inside = IconFullClick ? Contains(ClientRect(), x, y) : Contains(IconRect(), x, y);
+            SetIconState(inside ? isHover : isNormal);
+            if (inside && IconOnClick)
+                IconOnClick(this);
+        }
+    }
+    inherited::MouseUp(button, shift, x, y);
+}
+
+void TRdImageButton::MouseMove(vcl::TShiftState shift, int x, int y) {
+    const bool overIcon = Contains(IconRect(), x, y);
+    if (overIcon != FIsIconOver) {
+        FIsIconOver = overIcon;
+        const bool keep = FMouseEnterIconState == isHover || FMouseEnterIconState == isSelected;
+        if (FIconState != isDown && FIconState != isSelected && FIconState != isDisabled && !keep) {
+            if (overIcon)
+                SetIconState(isHover);
+            else if (!IconFullClick)
+                SetIconState(isNormal);
+        }
+    }
+    const bool overBox = FShowCheckBox && (CheckBoxFullClick || Contains(CheckBoxRect(), x, y));
+    if (std::exchange(FIsCheckBoxOver, overBox) != overBox)
+        Invalidate();
+    inherited::MouseMove(shift, x, y);
+}
+
+// --- messages
+
+bool TRdImageButton::InRange(int x, int y) {
+    vcl::TGraphic* range = FImageRange->Graphic();
+    auto* own = rtl::ObjectCast<TRdGraphic>(range);
+    if (!own || range->Width() <= 0 || range->Height() <= 0)
+        return true;
+    TPngImage* png = nullptr;
+    if (!FImageOption->Empty()) {
+        UpdateRangeMask();
+        png = FMemImageRange;
+    } else {
+        png = rtl::ObjectCast<TPngImage>(range);
+    }
+    if (!png) {
+        png = FMemImageRange;
+        if (png->Width() != range->Width() || png->Height() != range->Height())
+            static_cast<void>(own->AssignToPng(png));
+    }
+    if (x < 0 || y < 0 || x >= png->Width() || y >= png->Height())
+        return false;
+    const auto color = static_cast<std::uint32_t>(png->Pixels(x, y));
+    int alpha = 255;
+    if (const std::uint8_t* row = png->AlphaScanline(y))
+        alpha = row[x];
+    else if (png->TransparencyMode() != ptmNone)
+        alpha = static_cast<int>(color >> 24);
+    return alpha != 0 && (color & 0xFFFFFF) != 0;
+}
+
+void TRdImageButton::CMHitTest(rtl::TMessage& message) {
+    inherited::Dispatch(message);
+    if (message.Result == 0)
+        return;
+    const vcl::TCMHitTest hit(message);
+    if (!InRange(hit.XPos(), hit.YPos()))
+        message.Result = 0;
+}
+
+void TRdImageButton::CMHintShow(rtl::TMessage& message) {
+    vcl::THintInfo* info = vcl::TCMHintShow<vcl::THintInfo>(message).HintInfo();
+    if (info) {
+        if (FAutoShowHint) {
+            if (!FFoundTextEllipsis)
+                info->HintStr.clear();
+            else if (Hint().empty())
+                info->HintStr = FCaption;
+        }
+        const vcl::TPoint p = info->CursorPos;
+        if (Enabled() && FShowCheckBox && !CheckBoxHint.empty() && Contains(CheckBoxRect(), p.x, p.y)) {
+            info->HintStr = CheckBoxHint;
+            info->CursorRect = CheckBoxRect();
+        } else if (Enabled() && !IconHint.empty() && Contains(IconRect(), p.x, p.y)) {
+            info->HintStr = IconHint;
+            info->CursorRect = IconRect();
+        }
+    }
+    inherited::Dispatch(message);
+    if (OnShowHint && info) {
+        bool canShow = message.Result == 0;
+        OnShowHint(info->HintStr, canShow, *info);
+        message.Result = canShow ? 0 : 1;
+    }
+}
+
+void TRdImageButton::Dispatch(rtl::TMessage& message) {
+    switch (message.Msg) {
+    case win::WM_LBUTTONDBLCLK:
+        // The class library's double click is not used: the press fires
+        // OnDblClick itself and counts as a press.
+        FDblClickPending = true;
+        message.Msg = win::WM_LBUTTONDOWN;
+        inherited::Dispatch(message);
+        break;
+    case vcl::CM_HITTEST:
+        CMHitTest(message);
+        break;
+    case vcl::CM_HINTSHOW:
+        CMHintShow(message);
+        break;
+    case vcl::CM_MOUSEENTER:
+        inherited::Dispatch(message);
+        if (message.LParam == 0)
+            MouseEntered();
+        break;
+    case vcl::CM_MOUSELEAVE:
+        inherited::Dispatch(message);
+        if (message.LParam == 0)
+            MouseLeft();
+        break;
+    case vcl::CM_ENABLEDCHANGED:
+        inherited::Dispatch(message);
+        EnabledChanged();
+        break;
+    case vcl::CM_TEXTCHANGED:
+        inherited::Dispatch(message);
+        SetCaption(Text());
+        break;
+    case vcl::CM_FONTCHANGED:
+        inherited::Dispatch(message);
+        AdjustSize();
+        break;
+    default:
+        inherited::Dispatch(message);
+    }
+}
+
+// clang-format off
+RTL_PUBLISHED(TRdImageButton) {
+    Property(u"ImageNormal", Index(0), &TRdImageButton::GetImage, &TRdImageButton::SetImage);
+    Property(u"ImageOver", Index(1), &TRdImageButton::GetImage, &TRdImageButton::SetImage);
+    Property(u"ImageDown", Index(2), &TRdImageButton::GetImage, &TRdImageButton::SetImage);
+    Property(u"ImageDisabled", Index(3), &TRdImageButton::GetImage, &TRdImageButton::SetImage);
+    Property(u"ImageSelected", Index(4), &TRdImageButton::GetImage, &TRdImageButton::SetImage);
+    Property(u"ImageRange", Index(5), &TRdImageButton::GetImage, &TRdImageButton::SetImage);
+    Property(u"ExpandImage", Index(6), &TRdImageButton::GetImage, &TRdImageButton::SetImage);
+    Property(u"ImageOption", &TRdImageButton::FImageOption, &TRdImageButton::SetImageOption);
+    Property(u"UpNormalIcon", Index(0), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"UpHoverIcon", Index(1), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"UpDownIcon", Index(2), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"UpDisableIcon", Index(3), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"UpSelectedIcon", Index(4), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"DnNormalIcon", Index(5), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"DnHoverIcon", Index(6), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"DnDownIcon", Index(7), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"DnDisableIcon", Index(8), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"DnSelectedIcon", Index(9), &TRdImageButton::GetIcon, &TRdImageButton::SetIcon);
+    Property(u"CheckBoxNormalImage", Index(0), &TRdImageButton::GetCheckBoxImage, &TRdImageButton::SetCheckBoxImage);
+    Property(u"CheckBoxUnCheckedHoverImage", Index(1), &TRdImageButton::GetCheckBoxImage, &TRdImageButton::SetCheckBoxImage);
+    Property(u"CheckBoxGrayedImage", Index(2), &TRdImageButton::GetCheckBoxImage, &TRdImageButton::SetCheckBoxImage);
+    Property(u"CheckBoxCheckedImage", Index(3), &TRdImageButton::GetCheckBoxImage, &TRdImageButton::SetCheckBoxImage);
+    Property(u"CheckBoxCheckedHoverImage", Index(4), &TRdImageButton::GetCheckBoxImage, &TRdImageButton::SetCheckBoxImage);
+    Property(u"CheckBoxCheckedGrayedImage", Index(5), &TRdImageButton::GetCheckBoxImage, &TRdImageButton::SetCheckBoxImage);
+    Property(u"CheckBoxHalfCheckedImage", Index(6), &TRdImageButton::GetCheckBoxImage, &TRdImageButton::SetCheckBoxImage);
+    Property(u"CheckBoxHalfCheckedHoverImage", Index(7), &TRdImageButton::GetCheckBoxImage, &TRdImageButton::SetCheckBoxImage);
+    Property(u"CheckBoxHalfCheckedGrayedImage", Index(8), &TRdImageButton::GetCheckBoxImage, &TRdImageButton::SetCheckBoxImage);
+    Property(u"Caption", &TRdImageButton::Caption, &TRdImageButton::SetCaption);
+    Property(u"AutoSize", &TRdImageButton::FAutoSize, &TRdImageButton::SetAutoSize).Default(false);
+    Property(u"AutoSizeByText", &TRdImageButton::FAutoSizeByText, &TRdImageButton::SetAutoSizeByText).Default(false);
+    Property(u"AutoShowHint", &TRdImageButton::FAutoShowHint, &TRdImageButton::SetAutoShowHint).Default(false);
+    Property(u"TextOffset", Index(liTextOffset), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(20);
+    Property(u"TextTopOffset", Index(liTextTopOffset), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
+    Property(u"TextLeftMargin", Index(liTextLeftMargin), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
+    Property(u"TextRightMargin", Index(liTextRightMargin), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
+    Property(u"TextTopMargin", Index(liTextTopMargin), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
+    Property(u"TextBottomMargin", Index(liTextBottomMargin), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
+    Property(u"TextMaxLine", Index(liTextMaxLine), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
+    Property(u"IconOffset", Index(liIconOffset), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(10);
+    Property(u"IconOffsetY", Index(liIconOffsetY), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
+    Property(u"CheckBoxOffset", Index(liCheckBoxOffset), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(10);
+    Property(u"CheckBoxOffsetY", Index(liCheckBoxOffsetY), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
+    Property(u"WordWrap", Index(lbWordWrap), &TRdImageButton::GetLayoutBool, &TRdImageButton::SetLayoutBool).Default(false);
+    Property(u"EllipsisByHeight", Index(lbEllipsisByHeight), &TRdImageButton::GetLayoutBool, &TRdImageButton::SetLayoutBool).Default(true);
+    Property(u"AutoHideText", Index(lbAutoHideText), &TRdImageButton::GetLayoutBool, &TRdImageButton::SetLayoutBool).Default(false);
+    Property(u"ShowAccelChar", Index(lbShowAccelChar), &TRdImageButton::GetLayoutBool, &TRdImageButton::SetLayoutBool).Default(false);
+    Property(u"IconVisible", Index(lbIconVisible), &TRdImageButton::GetLayoutBool, &TRdImageButton::SetLayoutBool).Default(true);
+    Property(u"ShowCheckBox", &TRdImageButton::FShowCheckBox, &TRdImageButton::SetShowCheckBox).Default(false);
+    Property(u"Checked", &TRdImageButton::Checked, &TRdImageButton::SetChecked).Stored(false);
+    Property(u"CheckState", &TRdImageButton::FCheckState, &TRdImageButton::SetCheckState).Default(vcl::cbUnchecked);
+    Property(u"Expand", &TRdImageButton::FExpand, &TRdImageButton::SetExpand).Default(false);
+    Property(u"HoverEffect", &TRdImageButton::HoverEffect).Default(ibeNone);
+    Property(u"FontHoverColor", &TRdImageButton::FontHoverColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);
+    Property(u"FontDownColor", &TRdImageButton::FontDownColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);
+    Property(u"FontDisabledColor", &TRdImageButton::FontDisabledColor).Type(vcl::ColorTypeInfo()).Default(vcl::cl3DDkShadow);
+    Property(u"FontSelectedColor", &TRdImageButton::FontSelectedColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);
+    Property(u"FontCheckedColor", &TRdImageButton::FontCheckedColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);
+    Property(u"IconHint", &TRdImageButton::IconHint);
+    Property(u"CheckBoxHint", &TRdImageButton::CheckBoxHint);
+    Property(u"IconOnClick", &TRdImageButton::IconOnClick);
+    Property(u"CheckBoxBeforeClick", &TRdImageButton::CheckBoxBeforeClick);
+    Property(u"CheckBoxOnClick", &TRdImageButton::CheckBoxOnClick);
+    Property(u"OnShowHint", &TRdImageButton::OnShowHint);
+    Property(u"OnCheckedChanged", &TRdImageButton::OnCheckedChanged);
+    Property(u"OnCaptionChanged", &TRdImageButton::OnCaptionChanged);
+    Property(u"OnPaintImage", &TRdImageButton::OnPaintImage);
+    Property(u"OnPaintEnd", &TRdImageButton::OnPaintEnd);
+    Property(u"FoundTextEllipsis", &TRdImageButton::FFoundTextEllipsis).Stored(false);
+    Property(u"FoundTextWordBreak", &TRdImageButton::FFoundTextWordBreak).Stored(false);
+    Property(u"FoundTextDrawLine", &TRdImageButton::FFoundTextDrawLine).Stored(false);
+}
+// clang-format on
+
+} // namespace skin
