@@ -3,6 +3,7 @@
 #include "platform/rtl/Thread.h"
 #include "platform/rtl/ThreadId.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Font.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Icon.h"
@@ -64,6 +65,16 @@ TApplication::~TApplication() {
     if (HandleAllocated())
         win::DestroyWindow(FHandle);
     delete FIcon;
+    delete FDefaultFont;
+}
+
+TFont* TApplication::DefaultFont() {
+    if (!FDefaultFont) {
+        FDefaultFont = new TFont;
+        FDefaultFont->SetName(u"Segoe UI");
+        FDefaultFont->SetHeight(-12);
+    }
+    return FDefaultFont;
 }
 
 // --- the hidden window

@@ -29,6 +29,7 @@ namespace vcl {
 class TControl;
 class TCustomForm;
 class THintWindow;
+class TFont;
 class TIcon;
 struct TApplicationInternals;
 
@@ -51,6 +52,8 @@ public:
     [[nodiscard]] const rtl::String& Title() const noexcept { return FTitle; }
     void SetTitle(const rtl::String& value);
     [[nodiscard]] TIcon* Icon();
+    // The application's shared font ("Segoe UI", height -12), made on first use.
+    [[nodiscard]] TFont* DefaultFont();
     // The icon's handle, none while it is empty: every form's window shows it.
     [[nodiscard]] win::HICON IconHandle() const;
     [[nodiscard]] TCustomForm* MainForm() const noexcept { return FMainForm; }
@@ -166,6 +169,7 @@ private:
     win::HWND FHandle = nullptr;
     rtl::String FTitle;
     TIcon* FIcon = nullptr;
+    TFont* FDefaultFont = nullptr;
     TCustomForm* FMainForm = nullptr;
     bool FMainFormOnTaskBar = false;
     bool FShowMainForm = true;

@@ -5,12 +5,17 @@
 #include "platform/rtl/Reader.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/rtl/Writer.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Charsets.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/CustomControl.h"
+#include "platform/vcl/CustomFrame.h"
+#include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/GraphicControl.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/gdi/Gdi.h"
+#include "skin/framework/RdClassTests.h"
 #include "skin/framework/ShadowGlow.h"
 #include "skin/framework/SkinClass.h"
 #include "skin/framework/SkinClassDraw.h"
@@ -22,6 +27,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace skin {
 
@@ -426,16 +434,25 @@ int TRdFont::BaseHeight() {
     return FBaseHeight;
 }
 
-int TRdFont::IncSizeOnBase(int incNum) {
-    const int oldSize = Size();
-    const int base = BaseHeight();
+namespace {
+
+// Size := the base height's size in points + incNum, or Height := base for
+// 0; returns the new size minus the old.
+int IncFontOnBase(vcl::TFont& font, int base, int incNum) {
+    const int oldSize = font.Size();
     if (incNum != 0) {
-        const int basePoints = vcl::MulDiv(base, 72, PixelsPerInch());
-        SetSize(incNum - basePoints);
-    } else if (Height() != base) {
-        SetHeight(base);
+        const int basePoints = vcl::MulDiv(base, 72, font.PixelsPerInch());
+        font.SetSize(incNum - basePoints);
+    } else if (font.Height() != base) {
+        font.SetHeight(base);
     }
-    return Size() - oldSize;
+    return font.Size() - oldSize;
+}
+
+} // namespace
+
+int TRdFont::IncSizeOnBase(int incNum) {
+    return IncFontOnBase(*this, BaseHeight(), incNum);
 }
 
 void TRdFont::DefineProperties(rtl::TFiler* filer) {
@@ -450,29 +467,40 @@ void TRdFont::DefineProperties(rtl::TFiler* filer) {
         [this](rtl::TWriter* writer) { writer->WriteInteger(FBaseHeight); }, hasData);
 }
 
+namespace {
+
+// Name, charset, style and colour of a font change, each where stored says.
+template <typename TStored>
+void ApplyFontValues(vcl::TFont& font, const TCNFontChangeParams& params, TStored stored) {
+    if (params.FontSets.Contains(cnfName) && stored(rfpName))
+        font.SetName(params.FontName);
+    if (params.FontSets.Contains(cnfCharset) && stored(rfpCharset))
+        font.SetCharset(params.FontCharset);
+    if (params.FontSets.Contains(cnfStyle) && stored(rfpStyle)) {
+        if (params.OldFontStyle) {
+            auto style = font.Style();
+            style -= *params.OldFontStyle;
+            style += params.FontStyle;
+            font.SetStyle(style);
+        } else {
+            font.SetStyle(params.FontStyle);
+        }
+    }
+    // A colour registered with the skin becomes the plain colour it stands for.
+    if (params.FontSets.Contains(cnfToVclColor) && stored(rfpColor)) {
+        const auto color = static_cast<std::uint32_t>(font.Color());
+        if ((color >> 24) == 0xFF && (color & 0xFFFFFF) >= 256)
+            font.SetColor(vcl::ColorToRGB(font.Color()));
+    }
+}
+
+} // namespace
+
 void TRdFont::UpdateFromParams(TCNFontChangeParams& params) {
     TFontUpdate update(*this);
     if (params.FontSets.Contains(cnfIncSize) && StoredHeight())
         params.SizeChanged = IncSizeOnBase(params.IncSize);
-    if (params.FontSets.Contains(cnfName) && IsNameStored())
-        SetName(params.FontName);
-    if (params.FontSets.Contains(cnfCharset) && IsCharsetStored())
-        SetCharset(params.FontCharset);
-    if (params.FontSets.Contains(cnfStyle) && IsStyleStored()) {
-        if (params.OldFontStyle) {
-            auto style = Style();
-            style -= *params.OldFontStyle;
-            style += params.FontStyle;
-            SetStyle(style);
-        } else {
-            SetStyle(params.FontStyle);
-        }
-    }
-    if (params.FontSets.Contains(cnfToVclColor) && IsColorStored()) {
-        const auto color = static_cast<std::uint32_t>(Color());
-        if ((color >> 24) == 0xFF && (color & 0xFFFFFF) >= 256)
-            SetColor(vcl::ColorToRGB(Color()));
-    }
+    ApplyFontValues(*this, params, [this](int index) { return IsStored(index); });
 }
 
 // --- the font-change broadcast
@@ -494,15 +522,64 @@ void DispatchFontChange(rtl::TComponent* component, TCNFontChangeParams& params)
     component->Dispatch(message);
 }
 
-void WalkFontChange(rtl::TComponent* root, TCNFontChangeParams& params,
-                    const std::vector<rtl::TComponent*>& exclude) {
+// A list view of the skin with a font of its own steps its font itself: its
+// message carries the change that made.
+TRdFont* OwnSteppedFont(rtl::TComponent* component) {
+    auto* control = rtl::ObjectCast<vcl::TControl>(component);
+    if (!control || control->ParentFont() || !IsClassNamed(control, "TRdListView", "TListView"))
+        return nullptr;
+    return rtl::ObjectCast<TRdFont>(control->Font());
+}
+
+void DispatchSizeChange(rtl::TComponent* component, TCNFontChangeParams& params) {
+    if (TRdFont* font = OwnSteppedFont(component)) {
+        TCNFontChangeParams own = params;
+        own.SizeChanged = font->IncSizeOnBase(params.IncSize);
+        DispatchFontChange(component, own);
+        return;
+    }
+    DispatchFontChange(component, params);
+}
+
+// Frames, panels and skinned custom controls hold components of their own.
+bool HoldsChildComponents(rtl::TComponent* component) {
+    auto* window = rtl::ObjectCast<vcl::TWinControl>(component);
+    return window && window->ControlStyle().Contains(vcl::csAcceptsControls) &&
+           (rtl::ObjectCast<vcl::TCustomFrame>(window) || rtl::ObjectCast<vcl::TCustomPanel>(window) ||
+            IsRdCustomControl(window));
+}
+
+using TExcluded = std::unordered_set<const rtl::TComponent*>;
+
+template <typename TVisit>
+void WalkComponents(rtl::TComponent* root, const TExcluded& excluded, TVisit&& visit) {
     for (int i = 0; i < root->ComponentCount(); ++i) {
         rtl::TComponent* component = root->Components(i);
-        if (std::find(exclude.begin(), exclude.end(), component) != exclude.end())
+        if (excluded.count(component))
             continue;
-        DispatchFontChange(component, params);
-        WalkFontChange(component, params, exclude);
+        visit(component);
+        if (HoldsChildComponents(component))
+            WalkComponents(component, excluded, visit);
     }
+}
+
+// The application's font and the screen's four follow a form's size steps
+// from the heights they had at the first; the application's change is the
+// form's.
+int StepSharedFonts(int increment) {
+    static std::vector<std::pair<vcl::TFont*, int>> bases;
+    if (bases.empty())
+        for (vcl::TFont* font :
+             {vcl::Application->DefaultFont(), vcl::Screen->HintFont(), vcl::Screen->MenuFont(),
+              vcl::Screen->MessageFont(), vcl::Screen->IconFont()})
+            bases.emplace_back(font, font->Height());
+    int change = 0;
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+        const int step = IncFontOnBase(*bases[i].first, bases[i].second, increment);
+        if (i == 0)
+            change = step;
+    }
+    return change;
 }
 
 } // namespace
@@ -517,7 +594,7 @@ void TRdFont::UpdateFontSize(rtl::TComponent* control, int absFontSize) {
     params.FontSets = TCNFontChangeOptions{cnfIncSize};
     params.IncSize = increment;
     params.SizeChanged = increment - FormIncSize();
-    DispatchFontChange(control, params);
+    DispatchSizeChange(control, params);
 }
 
 void TRdFont::UpdateFormFontSize(rtl::TComponent* control, int incSize,
@@ -525,12 +602,36 @@ void TRdFont::UpdateFormFontSize(rtl::TComponent* control, int incSize,
     if (!control)
         return;
     const int increment = IncSizeMultiplier() * incSize;
+    const bool form = rtl::ObjectCast<vcl::TCustomForm>(control) != nullptr;
     TCNFontChangeParams params;
     params.FontSets = TCNFontChangeOptions{cnfIncSize};
     params.IncSize = increment;
-    params.SizeChanged = increment - FormIncSize();
-    WalkFontChange(control, params, exclude);
-    FormIncSize() = increment;
+    params.SizeChanged = form ? StepSharedFonts(increment) : increment - FormIncSize();
+    WalkComponents(control, TExcluded(exclude.begin(), exclude.end()),
+                   [&params](rtl::TComponent* component) { DispatchSizeChange(component, params); });
+    if (form)
+        FormIncSize() = increment;
+}
+
+void TRdFont::UpdateFormFont(rtl::TComponent* control, const TCNFontChangeParams& values,
+                             const std::vector<rtl::TComponent*>& exclude) {
+    if (!control)
+        return;
+    TCNFontChangeParams params = values;
+    params.FontSets.Exclude(cnfIncSize);
+    WalkComponents(control, TExcluded(exclude.begin(), exclude.end()), [&params](rtl::TComponent* component) {
+        auto* child = rtl::ObjectCast<vcl::TControl>(component);
+        if (child && !child->ParentFont()) {
+            vcl::TFont* font = child->Font();
+            auto* rdFont = rtl::ObjectCast<TRdFont>(font);
+            if (rdFont)
+                rdFont->BeginUpdate();
+            ApplyFontValues(*font, params, [](int) { return true; });
+            if (rdFont)
+                rdFont->EndUpdate();
+        }
+        DispatchFontChange(component, params);
+    });
 }
 
 void AfterSkinSetsProperty(rtl::TObject* object, const rtl::String& name) {

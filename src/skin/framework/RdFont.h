@@ -129,8 +129,15 @@ public:
     static int& FormIncSize() noexcept;
     static int& IncSizeMultiplier() noexcept;
     static void UpdateFontSize(rtl::TComponent* control, int absFontSize);
+    // Steps the font sizes of a control's components (a form's also steps
+    // the application's and the screen's fonts and becomes the current form
+    // increment).
     static void UpdateFormFontSize(rtl::TComponent* control, int incSize,
                                    const std::vector<rtl::TComponent*>& exclude = {});
+    // Applies name, charset, style and colour conversion (as values'
+    // FontSets say) to every component's own font and tells each component.
+    static void UpdateFormFont(rtl::TComponent* control, const TCNFontChangeParams& values,
+                               const std::vector<rtl::TComponent*>& exclude = {});
 
 protected:
     void Changed() override;

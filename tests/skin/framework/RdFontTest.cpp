@@ -1,5 +1,9 @@
 #include "FrameworkTestSupport.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/ControlInternals.h"
+#include "platform/vcl/CustomControl.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/gdi/Gdi.h"
 #include "skin/framework/ShadowGlow.h"
 #include "skin/framework/SkinClassDraw.h"
@@ -33,15 +37,40 @@ class TFontListener : public rtl::TComponent {
 public:
     using TComponent::TComponent;
     void Dispatch(rtl::TMessage& message) override {
-        if (message.Msg == CM_RDFONTCHANGE)
-            IncSizes.push_back(reinterpret_cast<TCNFontChangeParams*>(message.LParam)->IncSize);
-        else
+        if (message.Msg != CM_RDFONTCHANGE) {
             inherited::Dispatch(message);
+            return;
+        }
+        const auto* params = reinterpret_cast<TCNFontChangeParams*>(message.LParam);
+        IncSizes.push_back(params->IncSize);
+        SizeChanges.push_back(params->SizeChanged);
     }
     std::vector<int> IncSizes;
+    std::vector<int> SizeChanges;
 };
 
 RTL_IMPLEMENT_CLASS(TFontListener)
+
+// A list view of the skin, known by its class name, with a skin font
+// (height -16, which makes it its own) and the same record of the
+// broadcasts.
+class TRdListView : public vcl::TCustomControl {
+    RTL_CLASS(TRdListView, vcl::TCustomControl)
+public:
+    explicit TRdListView(rtl::TComponent* owner) : TCustomControl(owner) {
+        vcl::TControlInternals::ReplaceFont(this, new TRdFont(this, nullptr));
+        Font()->SetHeight(-16);
+    }
+    void Dispatch(rtl::TMessage& message) override {
+        if (message.Msg == CM_RDFONTCHANGE)
+            SizeChanges.push_back(reinterpret_cast<TCNFontChangeParams*>(message.LParam)->SizeChanged);
+        else
+            inherited::Dispatch(message);
+    }
+    std::vector<int> SizeChanges;
+};
+
+RTL_IMPLEMENT_CLASS(TRdListView)
 
 } // namespace
 
@@ -206,16 +235,89 @@ TEST(RdFont, MetricsAreMeasuredAndCachedUntilAChange) {
     EXPECT_GT(font.TextWidth(u"wide text"), font.TextWidth(u"w"));
 }
 
-TEST(RdFont, FormFontSizeReachesEveryComponentButTheExcluded) {
+TEST(RdFont, FormFontSizeWalksFramesPanelsAndSkinnedControlsOnly) {
+    // Not a form: the change is the increment minus the current form
+    // increment, which stays. A plain component's components are not
+    // walked; a panel's are.
     rtl::TComponent root(nullptr);
     auto* first = new TFontListener(&root);
     auto* skipped = new TFontListener(&root);
     auto* nested = new TFontListener(first);
+    auto* panel = new vcl::TPanel(&root);
+    auto* inPanel = new TFontListener(panel);
     const int savedInc = TRdFont::FormIncSize();
-    TRdFont::UpdateFormFontSize(&root, 2, {skipped});
-    EXPECT_EQ(first->IncSizes, std::vector<int>{2});
-    EXPECT_EQ(nested->IncSizes, std::vector<int>{2});
+    TRdFont::FormIncSize() = 1;
+    TRdFont::UpdateFormFontSize(&root, 3, {skipped});
+    EXPECT_EQ(first->IncSizes, std::vector<int>{3});
+    EXPECT_EQ(first->SizeChanges, std::vector<int>{2});
+    EXPECT_EQ(inPanel->IncSizes, std::vector<int>{3});
+    EXPECT_TRUE(nested->IncSizes.empty());
     EXPECT_TRUE(skipped->IncSizes.empty());
-    EXPECT_EQ(TRdFont::FormIncSize(), 2);
+    EXPECT_EQ(TRdFont::FormIncSize(), 1);
     TRdFont::FormIncSize() = savedInc;
+}
+
+TEST(RdFont, AFormStepsTheSharedFontsAndItsIncrementBecomesCurrent) {
+    // The application's font (height -12: 9 points) is the reference: its
+    // change is every component's; the screen's fonts step with it.
+    const int savedInc = TRdFont::FormIncSize();
+    auto* form = new vcl::TForm(nullptr, vcl::TCustomForm::TCreateNew{});
+    auto* listener = new TFontListener(form);
+    TRdFont::UpdateFormFontSize(form, 2);
+    EXPECT_EQ(vcl::Application->DefaultFont()->Size(), 11);
+    EXPECT_EQ(vcl::Screen->HintFont()->Size(), 11);
+    EXPECT_EQ(listener->SizeChanges, std::vector<int>{2});
+    EXPECT_EQ(TRdFont::FormIncSize(), 2);
+    TRdFont::UpdateFormFontSize(form, 0);
+    EXPECT_EQ(vcl::Application->DefaultFont()->Height(), -12);
+    EXPECT_EQ(vcl::Screen->IconFont()->Height(), -12);
+    EXPECT_EQ(listener->SizeChanges, (std::vector<int>{2, -2}));
+    form->Free();
+    TRdFont::FormIncSize() = savedInc;
+}
+
+TEST(RdFont, AListViewWithAFontOfItsOwnReportsItsOwnStep) {
+    // Height -16 is 12 points: step 2 makes 14, a change of 2 where the
+    // others are told 2 - 1.
+    frameworktest::THostedTree tree;
+    rtl::TComponent root(nullptr);
+    auto* own = new TRdListView(&root);
+    own->SetParent(tree.Root());
+    auto* following = new TRdListView(&root);
+    following->SetParentFont(true);
+    const int savedInc = TRdFont::FormIncSize();
+    TRdFont::FormIncSize() = 1;
+    TRdFont::UpdateFormFontSize(&root, 2);
+    EXPECT_EQ(own->SizeChanges, std::vector<int>{2});
+    EXPECT_EQ(own->Font()->Size(), 14);
+    EXPECT_EQ(following->SizeChanges, std::vector<int>{1});
+    EXPECT_EQ(following->Font()->Size(), 12);
+    TRdFont::UpdateFontSize(own, 3);
+    EXPECT_EQ(own->SizeChanges, (std::vector<int>{2, 1}));
+    TRdFont::FormIncSize() = savedInc;
+}
+
+TEST(RdFont, FormFontSetsEveryOwnFontInOneChangeAndTellsEveryComponent) {
+    rtl::TComponent root(nullptr);
+    auto* own = new TRdListView(&root);
+    own->Font()->SetStyle(vcl::TFontStyles{vcl::fsItalic, vcl::fsUnderline});
+    auto* following = new TRdListView(&root);
+    following->SetParentFont(true);
+    auto* listener = new TFontListener(&root);
+    TChangeCounter counter;
+    own->Font()->OnChange = rtl::TNotifyEvent(&counter, &TChangeCounter::Changed);
+    TCNFontChangeParams values;
+    values.FontSets = TCNFontChangeOptions{cnfName, cnfStyle};
+    values.FontName = u"DejaVu Serif";
+    values.FontStyle = vcl::TFontStyles{vcl::fsBold};
+    const vcl::TFontStyles old{vcl::fsItalic};
+    values.OldFontStyle = &old;
+    TRdFont::UpdateFormFont(&root, values);
+    EXPECT_EQ(own->Font()->Name(), u"DejaVu Serif");
+    EXPECT_EQ(own->Font()->Style(), (vcl::TFontStyles{vcl::fsBold, vcl::fsUnderline}));
+    EXPECT_EQ(counter.Count, 1);
+    EXPECT_NE(following->Font()->Name(), u"DejaVu Serif");
+    EXPECT_EQ(own->SizeChanges.size(), 1u);
+    EXPECT_EQ(following->SizeChanges.size(), 1u);
+    EXPECT_EQ(listener->IncSizes.size(), 1u);
 }
