@@ -14,6 +14,7 @@ PACKAGES=(
     libpng-dev  # icon entries (win), the art tool and the icon tests; also a reference of the PNG codec benchmark
     libspng-dev libstb-dev  # references of the PNG codec benchmark only
     libpixman-1-dev  # reference of the GDI raster benchmark only
+    libcairo2-dev  # reference of the skin painting benchmark only
     libopencv-imgproc-dev  # OpenCV's 3 x 3 Gaussian: optional reference of the PNG drawing benchmark only (12 packages, 6.6 MB)
     libglib2.0-dev  # GKeyFile: reference of the INI file benchmark only
     # the browser engine, loaded at run time by the engine loader library
