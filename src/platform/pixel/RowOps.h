@@ -137,4 +137,21 @@ namespace detail {
 
 #undef LUMORA_PIXEL_KERNELS
 
+// Sets the alpha byte of n pixels, colour bytes untouched: what making a
+// painted area opaque costs, at memory speed (SSE2 is the x86-64 baseline).
+inline void SetAlphaRun(std::uint32_t* d, std::size_t n, std::uint8_t alpha) noexcept {
+    const std::uint32_t a = static_cast<std::uint32_t>(alpha) << 24;
+    std::size_t i = 0;
+#if defined(LUMORA_PIXEL_X86)
+    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i top = _mm_set1_epi32(static_cast<int>(a));
+    for (; i + 4 <= n; i += 4) {
+        auto* p = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), keep), top));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = (d[i] & 0x00FFFFFFu) | a;
+}
+
 } // namespace pixel

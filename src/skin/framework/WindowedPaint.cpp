@@ -3,6 +3,7 @@
 
 #include "skin/framework/WindowedPaint.h"
 
+#include "platform/pixel/RowOps.h"
 #include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/gdi/Gdi.h"
@@ -48,6 +49,11 @@ struct TPaintContext {
     bool Foreign = false;
     // The draw buffer is composed as it is (fresh, unblurred): no work image.
     bool ComposeBuffer = false;
+    // The paint buffer of a system paint under composition, composed into
+    // directly; OpaqueRows makes each composed row opaque on the way.
+    win::HPAINTBUFFER Buffer = nullptr;
+    bool OpaqueRows = false;
+    bool Composed = false;
 
     TPaintContext() = default;
     TPaintContext(const TPaintContext&) = delete;
@@ -276,6 +282,34 @@ TPrepareResult Prepare(TPaintContext& c, bool wantBackdrop) {
     return PrepareDrawBuffer(c, r);
 }
 
+// Composes an unscaled, coloured image straight into a paint buffer's
+// pixels with the picture-drawing rule DrawRect uses, each row made opaque
+// while it is in the cache when the window asks for that; false when the
+// buffer's pixels cannot be had.
+bool ComposeIntoBuffer(TPaintContext& c, TPngImage& image) {
+    win::RGBQUAD* bits = nullptr;
+    int rowWidth = 0;
+    if (!c.Buffer || win::GetBufferedPaintBits(c.Buffer, &bits, &rowWidth) < 0 || !bits)
+        return false;
+    TRect area{};
+    if (!win::IntersectRect(&area, &c.CopyRect, &c.PaintRect))
+        return true;
+    area.right = std::min<int>(area.right, image.Width());
+    area.bottom = std::min<int>(area.bottom, image.Height());
+    const auto& kernels = pixel::RowKernels();
+    const auto alpha = static_cast<std::uint32_t>(c.Skin->DrawAlpha());
+    const auto n = static_cast<std::size_t>(std::max<int>(0, area.right - area.left));
+    for (int y = area.top; y < area.bottom; ++y) {
+        auto* dst = reinterpret_cast<std::uint32_t*>(bits) +
+                    static_cast<std::size_t>(y - c.PaintRect.top) * rowWidth + (area.left - c.PaintRect.left);
+        const auto* src = static_cast<const std::uint32_t*>(image.Scanline(y)) + area.left;
+        kernels.DrawBgra32(dst, src, n, alpha, pixel::TSourceAlpha::saPremultiplied);
+        if (c.OpaqueRows)
+            pixel::SetAlphaRun(dst, n, 255);
+    }
+    return true;
+}
+
 void Compose(TPaintContext& c) {
     TRdSkinClass& skin = *c.Skin;
     const TRdSkinClassDraw& draw = *skin.Draw();
@@ -285,6 +319,11 @@ void Compose(TPaintContext& c) {
     if (draw.DrawBlur() > 0 && !c.ComposeBuffer)
         image->GaussBlur(draw.DrawBlur(), c.W, c.H, 0, 0);
     const int scale = skin.DrawScale();
+    if (scale == 100 && !draw.DrawGray() && image->AlphaMode == pamPremultiplied &&
+        ComposeIntoBuffer(c, *image)) {
+        c.Composed = true;
+        return;
+    }
     const TRect& k = c.CopyRect;
     const int w = k.right - k.left;
     const int h = k.bottom - k.top;
@@ -397,11 +436,17 @@ void PaintComposited(vcl::TWinControl* control, TRdSkinClass* skin) {
         return;
     TEndBufferedPaint endBuffer(buffer);
     c.TargetDC = bufferDC;
+    c.Buffer = buffer;
+    const bool opaque = !rtl::ObjectCast<vcl::TCustomForm>(control);
     const TPrepareResult r = Prepare(c, true);
     if (c.WorkDC)
         SendPrintClient(c, r);
+    // The rows composed straight into the buffer come out opaque already
+    // when they cover the whole paint rectangle.
+    c.OpaqueRows = opaque && c.CopyRect.left <= c.PaintRect.left && c.CopyRect.right >= c.PaintRect.right &&
+                   c.CopyRect.top <= c.PaintRect.top && c.CopyRect.bottom >= c.PaintRect.bottom;
     Finish(c, r);
-    if (!rtl::ObjectCast<vcl::TCustomForm>(control))
+    if (opaque && !(c.Composed && c.OpaqueRows))
         win::BufferedPaintSetAlpha(buffer, &c.PaintRect, 255);
 }
 

@@ -1,11 +1,14 @@
 #include "platform/win/user/BufferedPaint.h"
 
+#include "platform/pixel/RowOps.h"
 #include "platform/win/gdi/GdiExports.h"
 #include "platform/win/user/WindowManager_p.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace win {
 
@@ -26,6 +29,61 @@ struct TPaintBuffer {
 // Paint buffers are looked up by handle, so a finished or forged one is refused.
 std::mutex gBuffersLock;
 std::map<HPAINTBUFFER, std::unique_ptr<TPaintBuffer>> gBuffers;
+
+// The bitmaps of the last finished buffers, kept for the next paints of the
+// same sizes (as the theme library keeps its buffers): windows repainting at
+// 60 frames a second do not allocate and fault in new bitmaps each time.
+struct TSpareBitmap {
+    HBITMAP Bitmap = nullptr;
+    std::uint32_t* Bits = nullptr;
+    int Width = 0;
+    int Height = 0;
+};
+constexpr std::size_t SpareCount = 4;
+std::vector<TSpareBitmap> gSpares; // the most recent last
+
+// A zeroed top-down 32-bit DIB section of the size asked, the spare one when it fits.
+HBITMAP TakeBitmap(HDC dcTarget, int width, int height, std::uint32_t*& bits) {
+    {
+        std::lock_guard lock(gBuffersLock);
+        const auto spare = std::find_if(gSpares.begin(), gSpares.end(), [&](const TSpareBitmap& b) {
+            return b.Width == width && b.Height == height;
+        });
+        if (spare != gSpares.end()) {
+            const HBITMAP bitmap = spare->Bitmap;
+            bits = spare->Bits;
+            gSpares.erase(spare);
+            std::fill_n(bits, static_cast<std::size_t>(width) * height, 0u);
+            return bitmap;
+        }
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* raw = nullptr;
+    // A new DIB section's pixels are zero already.
+    const HBITMAP bitmap = direct::CreateDIBSection(dcTarget, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+    bits = static_cast<std::uint32_t*>(raw);
+    return bitmap;
+}
+
+void KeepBitmap(const TPaintBuffer& b) {
+    HBITMAP old = nullptr;
+    {
+        std::lock_guard lock(gBuffersLock);
+        if (gSpares.size() == SpareCount) {
+            old = gSpares.front().Bitmap;
+            gSpares.erase(gSpares.begin());
+        }
+        gSpares.push_back({b.Bitmap, b.Bits, b.Width, b.Height});
+    }
+    if (old)
+        direct::DeleteObject(old);
+}
 
 TPaintBuffer* FindBuffer(HPAINTBUFFER handle) {
     auto it = gBuffers.find(handle);
@@ -80,18 +138,9 @@ HPAINTBUFFER BeginBufferedPaint(HDC dcTarget, const RECT* target, BP_BUFFERFORMA
     // Buffers larger than the largest surface GDI draws are refused.
     if (b->Width <= 0 || b->Height <= 0 || b->Width > 32767 || b->Height > 32767)
         return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = b->Width;
-    info.bmiHeader.biHeight = -b->Height; // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    b->Bitmap = direct::CreateDIBSection(dcTarget, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    b->Bitmap = TakeBitmap(dcTarget, b->Width, b->Height, b->Bits);
     if (!b->Bitmap)
         return nullptr;
-    b->Bits = static_cast<std::uint32_t*>(bits);
     b->Dc = direct::CreateCompatibleDC(dcTarget);
     if (!b->Dc) {
         direct::DeleteObject(b->Bitmap);
@@ -100,7 +149,6 @@ HPAINTBUFFER BeginBufferedPaint(HDC dcTarget, const RECT* target, BP_BUFFERFORMA
     b->OldBitmap = direct::SelectObject(b->Dc, b->Bitmap);
     // The buffer draws in the target's coordinates.
     direct::SetWindowOrgEx(b->Dc, target->left, target->top, nullptr);
-    std::fill_n(b->Bits, static_cast<std::size_t>(b->Width) * b->Height, 0u);
     if (params && params->pBlendFunction)
         b->Blend = *params->pBlendFunction;
     *dcPaint = b->Dc;
@@ -130,13 +178,21 @@ HRESULT EndBufferedPaint(HPAINTBUFFER handle, BOOL updateTarget) {
     }
     direct::SelectObject(b->Dc, b->OldBitmap);
     direct::DeleteDC(b->Dc);
-    direct::DeleteObject(b->Bitmap);
+    KeepBitmap(*b);
     return S_OK;
 }
 
 HRESULT BufferedPaintSetAlpha(HPAINTBUFFER buffer, const RECT* rect, BYTE alpha) {
-    const std::uint32_t a = static_cast<std::uint32_t>(alpha) << 24;
-    return ForEachPixel(buffer, rect, [a](std::uint32_t& p) { p = (p & 0x00FFFFFFu) | a; });
+    std::lock_guard lock(gBuffersLock);
+    TPaintBuffer* b = FindBuffer(buffer);
+    if (!b)
+        return E_INVALIDARG;
+    direct::GdiFlush();
+    const RECT r = BufferArea(*b, rect);
+    for (LONG y = r.top; y < r.bottom; ++y)
+        pixel::SetAlphaRun(b->Bits + static_cast<std::size_t>(y) * b->Width + r.left,
+                           static_cast<std::size_t>(r.right - r.left), alpha);
+    return S_OK;
 }
 
 HRESULT BufferedPaintClear(HPAINTBUFFER buffer, const RECT* rect) {
