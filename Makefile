@@ -54,11 +54,13 @@ asan: deps
 # tests/fuzz/seeds/rdg_text; skin sets (skin_set_fuzz: up to four skin
 # files split at form feeds, reloaded twice) on tests/fuzz/seeds/skin_set;
 # skin text values (skin_text_fuzz: a pair applied, dumped, pasted back) on
-# tests/fuzz/seeds/skin_text.
+# tests/fuzz/seeds/skin_text; mini-HTML markup (html_markup_fuzz: measured,
+# hit-tested and painted, the two passes compared) on
+# tests/fuzz/seeds/html_markup.
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_TIME   ?= 600
 FUZZ_TARGET ?= png_codec_fuzz
-FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz gif_image_fuzz form_reader_fuzz form_text_fuzz color_name_fuzz rdimg_options_fuzz rdg_text_fuzz skin_value_fuzz skin_set_fuzz skin_text_fuzz
+FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz gif_image_fuzz form_reader_fuzz form_text_fuzz color_name_fuzz rdimg_options_fuzz rdg_text_fuzz skin_value_fuzz skin_set_fuzz skin_text_fuzz html_markup_fuzz
 FUZZ_SEEDS_png_codec_fuzz   = ../shared/testdata/pngsuite/png
 FUZZ_SEEDS_png_image_fuzz   = ../shared/testdata/pngsuite/png
 FUZZ_SEEDS_ini_fuzz         = tests/fuzz/ini-seeds
@@ -71,6 +73,7 @@ FUZZ_SEEDS_rdg_text_fuzz    = tests/fuzz/seeds/rdg_text
 FUZZ_SEEDS_skin_value_fuzz  = tests/fuzz/seeds/skin_value
 FUZZ_SEEDS_skin_set_fuzz    = tests/fuzz/seeds/skin_set
 FUZZ_SEEDS_skin_text_fuzz   = tests/fuzz/seeds/skin_text
+FUZZ_SEEDS_html_markup_fuzz = tests/fuzz/seeds/html_markup
 FUZZ_SEED_TARGET = $(if $(filter gif_image_fuzz,$(FUZZ_TARGET)),art)
 fuzz: deps
 	@case " $(FUZZ_TARGETS) " in *" $(FUZZ_TARGET) "*) ;; *) echo "FUZZ_TARGET is one of: $(FUZZ_TARGETS)"; exit 2;; esac

@@ -17,6 +17,7 @@ PACKAGES=(
     libcairo2-dev  # reference of the skin painting benchmark only
     libopencv-imgproc-dev  # OpenCV's 3 x 3 Gaussian: optional reference of the PNG drawing benchmark only (12 packages, 6.6 MB)
     libglib2.0-dev  # GKeyFile: reference of the INI file benchmark only
+    libpango1.0-dev  # Pango (with cairo): reference of the mini-HTML benchmark only
     # the browser engine, loaded at run time by the engine loader library
     libwebkit2gtk-4.1-0
     libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xcompmgr openbox libxtst-dev  # GTK desktop, WebKitGTK engine; desktop tests under Xvfb (compositor, window manager, XTEST input)

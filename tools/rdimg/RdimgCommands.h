@@ -1,7 +1,7 @@
 #pragma once
 
 // The commands of rdimg. Each raises TRdimgError for what goes wrong;
-// stdout carries only the output of `info` and of `rdg --steps`.
+// stdout carries only the output of `info`, of `rdg --steps` and of `html`.
 
 #include "RdimgOptions.h"
 
@@ -26,5 +26,7 @@ void RunSet(const TRdimgOptions& options);
 // Prints the animation steps with --steps.
 void RunRdg(const TRdimgOptions& options, std::ostream& out);
 void RunText(const TRdimgOptions& options);
+// Prints the layout's size, lines, fit and the link under --hit.
+void RunHtml(const TRdimgOptions& options, std::ostream& out);
 
 } // namespace rdimg

@@ -41,6 +41,8 @@ int Run(const std::vector<std::string>& args) {
         rdimg::RunInfo(options, std::cout);
     else if (options.Command == rdimg::cmdRdg)
         rdimg::RunRdg(options, std::cout);
+    else if (options.Command == rdimg::cmdHtml)
+        rdimg::RunHtml(options, std::cout);
     else if (const auto runner = runners.find(options.Command); runner != runners.end())
         runner->second(options);
     std::cout.flush();

@@ -36,7 +36,7 @@ constexpr const char* ColourHelp =
     "high byte (0x80FF0000: blue at alpha 128), or colour names (clRed). Rectangles\n"
     "are X,Y,W,H and sizes WxH.\n\n";
 
-constexpr std::array<TCommandInfo, 16> Commands = {{
+constexpr std::array<TCommandInfo, 17> Commands = {{
     {cmdInfo, "info", "rdimg info FILE", 1, "", "",
      "Prints the size, colour type, bit depth and interlacing of the PNG image FILE,\n"
      "its chunks in file order (type and data length) and its RDPNG properties\n"
@@ -145,6 +145,28 @@ constexpr std::array<TCommandInfo, 16> Commands = {{
      "                   path_ellipsis, end_ellipsis, word_ellipsis, hideprefix\n"
      "                   (default singleline,center,vcenter)\n"
      "  --rect X,Y,W,H   the layout rectangle (default the whole image)\n"},
+    {cmdHtml, "html",
+     "rdimg html OUT --size WxH --markup TEXT [--font NAME] [--height N] [--color COLOUR] [--bg COLOUR]\n"
+     "             [--no-wrap] [--prefix] [--line-spacing N] [--hit X,Y]",
+     1, "--size --markup --font --height --color --bg --no-wrap --prefix --line-spacing --hit",
+     "--size --markup",
+     "Renders the mini-HTML markup TEXT (UTF-8) as the HTML label does, on a blank\n"
+     "premultiplied 32-bit W x H image through the GDI alpha hooks, and prints\n"
+     "  size XSIZE YSIZE     the widest line and the height of the laid-out text\n"
+     "  lines N              the lines laid out\n"
+     "  out-of-rect 0|1      1 when the text did not fit the image's height\n"
+     "  link INDEX \"HREF\" \"TITLE\" L,T,R,B   with --hit: the link under the point\n"
+     "                       (INDEX -1 and -1,-1,-1,-1 when none; quotes in the\n"
+     "                       values are written \\\")\n"
+     "The link under --hit is painted hovered, as the label shows it.\n"
+     "  --font NAME         the label's font face (default Segoe UI)\n"
+     "  --height N          its LOGFONT height, -2048 to 2048 (default -12)\n"
+     "  --color COLOUR      its colour (default clBlack)\n"
+     "  --bg COLOUR         the image's colour before drawing (default transparent)\n"
+     "  --no-wrap           lines do not wrap (the label's WordWrap off)\n"
+     "  --prefix            \"&\" marks an accelerator (the label's ShowAccelChar)\n"
+     "  --line-spacing N    extra pixels under every line, -1000 to 1000 (default 0)\n"
+     "  --hit X,Y           the mouse point to hit-test\n"},
 }};
 
 constexpr std::string_view ExitCodesHelp =
@@ -412,6 +434,17 @@ constexpr TOptionInfo Options[] = {
     {"--glow", false, [](TRdimgOptions& o, const std::string&, const std::string&) { o.Glow = true; }},
     {"--format", true,
      [](TRdimgOptions& o, const std::string& n, const std::string& v) { o.Format = ParseFormat(n, v); }},
+    {"--markup", true, [](TRdimgOptions& o, const std::string&, const std::string& v) { o.Markup = v; }},
+    {"--no-wrap", false, [](TRdimgOptions& o, const std::string&, const std::string&) { o.NoWrap = true; }},
+    {"--prefix", false, [](TRdimgOptions& o, const std::string&, const std::string&) { o.Prefix = true; }},
+    {"--line-spacing", true,
+     [](TRdimgOptions& o, const std::string& n, const std::string& v) {
+         o.LineSpacing = ParseInts(n, v, 1, -1000, 1000)[0];
+     }},
+    {"--hit", true,
+     [](TRdimgOptions& o, const std::string& n, const std::string& v) {
+         o.Hit = ParsePair(n, v, -MaxSide, MaxSide);
+     }},
     {"--rect", true,
      [](TRdimgOptions& o, const std::string& n, const std::string& v) { o.TextRect = ParseRect(n, v); }},
 };
@@ -474,6 +507,8 @@ bool Given(const TRdimgOptions& o, std::string_view name) {
         return o.Margins.has_value();
     if (name == "--text")
         return o.Text.has_value();
+    if (name == "--markup")
+        return o.Markup.has_value();
     return name != "--radius" || o.Radius.has_value();
 }
 

@@ -32,6 +32,7 @@ enum TCommand {
     cmdSet,
     cmdRdg,
     cmdText,
+    cmdHtml,
 };
 
 struct TIntRect {
@@ -89,6 +90,12 @@ struct TRdimgOptions {
     bool Glow = false;
     unsigned Format = 0x25; // singleline, center, vcenter
     std::optional<TIntRect> TextRect;
+    // html (with --size, --font, --height, --color, --bg)
+    std::optional<std::string> Markup;
+    bool NoWrap = false;
+    bool Prefix = false;
+    int LineSpacing = 0;
+    std::optional<TIntPair> Hit;
 };
 
 // Raises TRdimgError with ecUsage for a command line it cannot accept.

@@ -2,7 +2,9 @@
 
 #include "RdimgFiles.h"
 #include "pam/Pam.h"
+#include "platform/pixel/PixelMath.h"
 #include "platform/rtl/MemoryStream.h"
+#include "platform/vcl/Colors.h"
 #include "skin/imaging/PngChunkIHDR.h"
 #include "skin/imaging/PngImageRgba.h"
 
@@ -68,6 +70,17 @@ std::vector<std::uint8_t> StoredRgba(skin::TPngImage* image) {
     return rgba;
 }
 
+// The library's colour value as a premultiplied pixel (clNone: none).
+std::uint32_t BackgroundPixel(vcl::TColor colour) {
+    if (colour == vcl::clNone)
+        return 0;
+    const auto rgb = static_cast<std::uint32_t>(vcl::ColorToRGB(colour));
+    const std::uint32_t high = rgb >> 24;
+    const std::uint32_t alpha = high >= 1 && high <= 254 ? high : 255;
+    return pixel::ConvertPrgb32FromArgb32(alpha << 24 | (rgb & 0xFF) << 16 | (rgb & 0xFF00) |
+                                          (rgb >> 16 & 0xFF));
+}
+
 } // namespace
 
 void WriteImageFile(skin::TPngImage* image, const std::string& path) {
@@ -80,6 +93,13 @@ void WriteImageFile(skin::TPngImage* image, const std::string& path) {
     const std::string header =
         pam::PamHeader(image->Width(), image->Height(), pam::pttRgbAlpha, premultiplied);
     WriteWholeFile(path, {BytesOf(header), rgba});
+}
+
+TPngPtr BlankPremultiplied(int w, int h, vcl::TColor background) {
+    TPngPtr image(skin::TPngImage::CreateBlank(skin::COLOR_RGBALPHA, 8, w, h, true, false, true));
+    image->AlphaMode = skin::pamPremultiplied;
+    image->FillRect(vcl::Rect(0, 0, w, h), BackgroundPixel(background));
+    return image;
 }
 
 } // namespace rdimg

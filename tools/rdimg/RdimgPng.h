@@ -7,6 +7,7 @@
 #include "RdimgError.h"
 #include "platform/rtl/BytesStream.h"
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/GraphicsTypes.h"
 #include "skin/imaging/PngImage.h"
 
 #include <cstdint>
@@ -48,6 +49,10 @@ inline constexpr const char* NotPng = "is not a valid PNG image";
 [[nodiscard]] TPngPtr ReadPngFile(const std::string& path);
 
 [[nodiscard]] std::span<const std::uint8_t> BytesOf(const std::string& s);
+
+// A blank premultiplied 32-bit image of w x h filled with the library's
+// colour value (clNone: transparent), as the text previews draw on.
+[[nodiscard]] TPngPtr BlankPremultiplied(int w, int h, vcl::TColor background);
 
 void SavePngFile(skin::TPngImage* image, const std::string& path);
 // OUT.png as PNG; OUT.pam as the stored pixels in RGBA order, exactly as

@@ -3,7 +3,6 @@
 
 #include "RdimgCommands.h"
 #include "RdimgPng.h"
-#include "platform/pixel/PixelMath.h"
 #include "platform/rtl/String.h"
 #include "platform/vcl/Colors.h"
 #include "platform/win/gdi/Gdi.h"
@@ -16,17 +15,6 @@
 namespace rdimg {
 
 namespace {
-
-// The library's colour value as a premultiplied pixel (clNone: none).
-std::uint32_t BackgroundPixel(vcl::TColor colour) {
-    if (colour == vcl::clNone)
-        return 0;
-    const auto rgb = static_cast<std::uint32_t>(vcl::ColorToRGB(colour));
-    const std::uint32_t high = rgb >> 24;
-    const std::uint32_t alpha = high >= 1 && high <= 254 ? high : 255;
-    return pixel::ConvertPrgb32FromArgb32(alpha << 24 | (rgb & 0xFF) << 16 | (rgb & 0xFF00) |
-                                          (rgb >> 16 & 0xFF));
-}
 
 win::HFONT CreateCaptionFont(const TRdimgOptions& options) {
     win::LOGFONTW lf{};
@@ -46,9 +34,7 @@ void RunText(const TRdimgOptions& options) {
     skin::InitializeImagingUnit();
     const int w = options.Size->A;
     const int h = options.Size->B;
-    TPngPtr image(skin::TPngImage::CreateBlank(skin::COLOR_RGBALPHA, 8, w, h, true, false, true));
-    image->AlphaMode = skin::pamPremultiplied;
-    image->FillRect(vcl::Rect(0, 0, w, h), BackgroundPixel(options.Background));
+    TPngPtr image = BlankPremultiplied(w, h, options.Background);
     win::HDC dc = image->Header()->ImageDC;
     win::HFONT font = CreateCaptionFont(options);
     if (!font)

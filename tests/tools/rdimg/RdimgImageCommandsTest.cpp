@@ -1,5 +1,5 @@
 // rdimg's commands for skin authors (draw, scale, resize, nine, blur, gray,
-// turn, premultiply, unpremultiply, set, rdg, text): each option's effect on
+// turn, premultiply, unpremultiply, set, rdg, text, html): each option's effect on
 // tiny images, read back byte for byte from the PAM output, and the command
 // lines they refuse.
 
@@ -7,6 +7,8 @@
 #include "support/png/PngImageTestSupport.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -406,6 +408,7 @@ TEST(RdimgText, DrawsCaptionsThroughTheAlphaHooks) {
     EXPECT_EQ(Inspect(opaque, 80).Drawn, 80 * 24);
 }
 
+// Both text previews, text and html, refuse what they cannot draw.
 TEST(RdimgText, RefusesWhatItCannotDraw) {
     const std::string out = ScratchPath("never.pam");
     struct TRow {
@@ -420,6 +423,13 @@ TEST(RdimgText, RefusesWhatItCannotDraw) {
         {{"text", out, "--size", "8x8", "--text", "x", "--quality", "cleartype"}, "--quality needs one of"},
         {{"text", out, "--size", "8x8", "--text", "x", "--height", "5000"}, "--height needs"},
         {{"text", out, "--size", "8x8", "--text", "x", "--color", "nocolour"}, "--color needs a colour"},
+        {{"text", out, "--size", "8x8", "--text", "x", "--markup", "y"},
+         "option --markup applies only to 'html'"},
+        {{"html", out, "--size", "8x8"}, "needs --markup"},
+        {{"html", out, "--markup", "x"}, "needs --size"},
+        {{"html", out, "--size", "8x8", "--markup", "x", "--hit", "3"}, "--hit needs 2 whole numbers"},
+        {{"html", out, "--size", "8x8", "--markup", "x", "--line-spacing", "5000"}, "--line-spacing needs"},
+        {{"html", out, "--size", "8x8", "--markup", "x", "--glow"}, "option --glow applies only to 'text'"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Says);
@@ -453,6 +463,69 @@ TEST(RdimgImageCommandLine, MissingAndBrokenInputs) {
         EXPECT_TRUE(run.Err.starts_with("rdimg: ")) << run.Err;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// rdimg html prints what the HTML label's layout reports and paints the
+// markup; the numbers are the renderer's own (its tests derive them from
+// the text layer), so here they are checked for what the tool adds.
+TEST(RdimgHtml, PrintsTheLayoutAndTheLinkUnderThePoint) {
+    const std::string out = ScratchPath("out.pam");
+    const std::string markup = "<A HREF=\"Docs/Page.html\" TITLE=Say\"hi\">link</A> text<BR>second line";
+    const TRdimgRun run = RunRdimg({"html", out, "--size", "200x60", "--markup", markup, "--hit", "2,5"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    int xSize = 0;
+    int ySize = 0;
+    ASSERT_EQ(std::sscanf(run.Out.c_str(), "size %d %d\n", &xSize, &ySize), 2) << run.Out;
+    EXPECT_GT(xSize, 40);
+    EXPECT_GT(ySize, 20);
+    EXPECT_TRUE(Contains(run.Out, "\nlines 2\nout-of-rect 0\n")) << run.Out;
+    // Names keep their case; quotes inside a value are escaped.
+    EXPECT_TRUE(Contains(run.Out, "\nlink 0 \"Docs/Page.html\" \"Say\\\"hi\\\"\" 0,0,")) << run.Out;
+    const TTextPicture picture = Inspect(ReadPamOutput(out), 200);
+    EXPECT_GT(picture.Drawn, 50);
+    EXPECT_EQ(picture.FirstColumn, 0);
+
+    const TRdimgRun miss = RunRdimg({"html", out, "--size", "200x60", "--markup", markup, "--hit", "150,50"});
+    EXPECT_TRUE(Contains(miss.Out, "\nlink -1 \"\" \"\" -1,-1,-1,-1\n")) << miss.Out;
+    const TRdimgRun cut = RunRdimg({"html", out, "--size", "200x10", "--markup", markup});
+    EXPECT_TRUE(Contains(cut.Out, "\nout-of-rect 1\n")) << cut.Out;
+    EXPECT_FALSE(Contains(cut.Out, "link")) << cut.Out;
+}
+
+TEST(RdimgHtml, OptionsChangeTheLayoutAndThePixels) {
+    const std::string out = ScratchPath("out.pam");
+    const auto layout = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"html",   out,        "--size",
+                                         "60x200", "--markup", "some words that wrap &here"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const TRdimgRun run = RunRdimg(args);
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        int x = 0;
+        int y = 0;
+        int n = 0;
+        EXPECT_EQ(std::sscanf(run.Out.c_str(), "size %d %d\nlines %d", &x, &y, &n), 3) << run.Out;
+        return std::array<int, 3>{x, y, n};
+    };
+    const std::array<int, 3> wrapped = layout({});
+    EXPECT_GT(wrapped[2], 1);
+    EXPECT_EQ(layout({"--no-wrap"})[2], 1);
+    // Every line gets the spacing; a smaller font takes less room; "&"
+    // with --prefix marks the next letter instead of showing.
+    const std::array<int, 3> spaced = layout({"--line-spacing", "3"});
+    EXPECT_EQ(spaced[1], wrapped[1] + 3 * wrapped[2]);
+    EXPECT_LT(layout({"--height", "-9", "--font", "Tahoma"})[1], wrapped[1]);
+    EXPECT_NE(layout({"--prefix"}), wrapped);
+    const TPam opaque = Produce({"html", out, "--size", "40x20", "--markup", "<B>x</B>", "--bg", "clWhite"});
+    EXPECT_EQ(opaque.Header, PamHeaderOf(40, 20, true));
+    EXPECT_EQ(Inspect(opaque, 40).Drawn, 40 * 20);
+    const TPam red =
+        Produce({"html", out, "--size", "40x20", "--markup", "H", "--color", "clRed", "--height", "-16"});
+    bool onlyRed = true;
+    for (std::size_t i = 0; i + 3 < red.Samples.size(); i += 4)
+        onlyRed = onlyRed && red.Samples[i + 1] == 0 && red.Samples[i + 2] == 0 &&
+                  red.Samples[i] == red.Samples[i + 3];
+    EXPECT_TRUE(onlyRed);
+    EXPECT_GT(Inspect(red, 40).MaxAlpha, 200);
 }
 
 } // namespace
