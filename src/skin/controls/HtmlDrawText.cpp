@@ -265,7 +265,8 @@ void THtmlLayout::Pass(TState& state, TLine& line, TPass pass) {
             runEnd = open;
         }
         if (runEnd > at) {
-            if (wrapped)
+            // Text a hidden or exhausted run drops takes no room: it stays.
+            if (wrapped && !state.Hidden && !state.LinkExhausted)
                 break;
             if (TextRun(state, line, pass, runEnd)) {
                 if (pass == passPlace)
@@ -286,7 +287,9 @@ void THtmlLayout::Pass(TState& state, TLine& line, TPass pass) {
         const TTagEnd end = Tag(state, line, pass, StringView(FText).substr(at + 1, close - at - 1));
         if (end == teBefore)
             state.Pos = at;
-        if (end != teNone)
+        if (end == teWrap)
+            wrapped = true;
+        else if (end != teNone)
             break;
     }
     if (pass == passMeasure)

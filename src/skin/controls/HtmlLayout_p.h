@@ -81,6 +81,7 @@ struct TPiece {
     String Draw;
     int Width = 0;
     bool Cut = false;
+    int Link = -1;
 };
 
 enum TPass { passMeasure, passPlace };
@@ -164,7 +165,8 @@ private:
     void PaintLineBand(const TState& state, const TLine& line);
 
     // Tags (HtmlTags.cpp). Return true when the line ends at the tag.
-    enum TTagEnd { teNone, teAfter, teBefore };
+    // teWrap ends the line as a wrap does: the tags after it stay on it.
+    enum TTagEnd { teNone, teAfter, teBefore, teWrap };
     [[nodiscard]] TTagEnd Tag(TState& state, TLine& line, TPass pass, StringView tag);
     [[nodiscard]] TTagEnd OpenTag(TState& state, TLine& line, TPass pass, StringView tag, StringView upper);
     [[nodiscard]] TTagEnd CloseTag(TState& state, TLine& line, TPass pass, StringView upper);
@@ -177,6 +179,10 @@ private:
     [[nodiscard]] TTagEnd Bullet(TState& state, TLine& line, TPass pass, StringView tag, StringView upper);
     [[nodiscard]] TTagEnd Image(TState& state, TLine& line, TPass pass, StringView tag, StringView upper);
     void AddPlain(TState& state, TPass pass, StringView text);
+    // A break on the last line a link may take, with more of its text after
+    // it: the rest is dropped and the link's last piece on the line ends in
+    // "..." (unless the ellipsis style is path). True when that happens.
+    [[nodiscard]] bool BreakAtLinkLimit(TState& state, TLine& line, TPass pass);
 
     // Runs (HtmlRuns.cpp). Returns true when the line ends after the run.
     [[nodiscard]] bool TextRun(TState& state, TLine& line, TPass pass, std::size_t end);

@@ -103,7 +103,6 @@ bool THtmlLayout::MeasureRun(TState& state, TLine& line, const String& run,
     const bool lastLinkLine = state.LinkLinesLeft == 1;
     const bool wrap = FParams.WordWrap && !state.LinkNoWrap && !lastLinkLine;
     TPiece piece;
-    piece.Pos = state.Pos;
     std::size_t consumed = run.size();
     bool endsLine = false;
     const int width = RunWidth(run);
@@ -126,12 +125,13 @@ bool THtmlLayout::MeasureRun(TState& state, TLine& line, const String& run,
             lastLinkLine ? (FParams.Ellipsis == hePathEllipsis ? hePathEllipsis : heEndEllipsis)
                          : FParams.Ellipsis;
         piece = CutWithEllipsis(run, room, EllipsisFlag(style));
-        piece.Pos = state.Pos;
         NoteCut(state);
         if (lastLinkLine)
             state.LinkExhausted = true;
         endsLine = true;
     }
+    piece.Pos = state.Pos;
+    piece.Link = state.Link;
     piece.Consumed = offsets[consumed];
     AddPlain(state, passMeasure, StringView(run).substr(0, consumed));
     line.TextHeight = std::max(line.TextHeight, font.TextHeight);

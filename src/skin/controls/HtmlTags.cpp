@@ -101,7 +101,7 @@ THtmlLayout::TTagEnd THtmlLayout::OpenTag(TState& state, TLine& line, TPass pass
                 line.Spacing = HtmlIntegerValue(UpperValue(upper, u"LINESPACE"));
                 line.SpacingSet = true;
             }
-            return teAfter;
+            return BreakAtLinkLimit(state, line, pass) ? teWrap : teAfter;
         }
         return teNone;
     case u'E':
@@ -317,6 +317,31 @@ void THtmlLayout::StartLink(TState& state, TLine& line, TPass pass, StringView t
     state.LinkLinesLeft = limit > 0 ? limit : -1;
     state.LinkExhausted = false;
     static_cast<void>(line);
+}
+
+bool THtmlLayout::BreakAtLinkLimit(TState& state, TLine& line, TPass pass) {
+    if (state.Link < 0 || state.LinkLinesLeft != 1)
+        return false;
+    const String rest = LinkText(StringView(FText).substr(state.Pos));
+    if (rest.find_first_not_of(u" \t\r\n") == String::npos)
+        return false;
+    state.LinkExhausted = true;
+    if (pass != passMeasure)
+        return true;
+    NoteCut(state);
+    if (FParams.Ellipsis == hePathEllipsis || line.Pieces.empty() || line.Pieces.back().Link != state.Link ||
+        line.Pieces.back().Cut)
+        return true;
+    TPiece& last = line.Pieces.back();
+    const int left = line.X - last.Width;
+    const bool widest = line.MaxX == line.X;
+    const TPiece cut = CutWithEllipsis(last.Draw + u"...", FRect.right - left, win::DT_END_ELLIPSIS);
+    last.Draw = cut.Draw;
+    last.Width = cut.Width;
+    last.Cut = true;
+    line.X = left + last.Width;
+    line.MaxX = widest ? line.X : std::max(line.MaxX, line.X);
+    return true;
 }
 
 void THtmlLayout::EndLink(TState& state) {

@@ -520,6 +520,23 @@ TEST_F(HtmlDrawTextTest, ALinkLimitedToOneLineIsCutWithAnEllipsis) {
         1);
 }
 
+TEST_F(HtmlDrawTextTest, ABreakOnALinksLastLineCutsItWithAnEllipsis) {
+    TLinks links(1);
+    links.Entries[0].Item.MaxLine = 1;
+    const rtl::String markup = u"<A>first<BR>second <B>bold</B></A>x";
+    const THtmlDrawResult r = Measure(markup, Buffer.Bounds(), {}, &links);
+    EXPECT_EQ(r.Lines, 2);
+    EXPECT_EQ(r.XSize, Text.Width(u"first..."));
+    EXPECT_TRUE(links.Entries[0].Ellipsis);
+    // The path style appends nothing; a link whose text ends at the break
+    // is not cut.
+    THtmlDrawParams path;
+    path.Ellipsis = skin::hePathEllipsis;
+    EXPECT_EQ(Measure(markup, Buffer.Bounds(), path, &links).XSize, Text.Width(u"first"));
+    EXPECT_EQ(Measure(u"<A>first<BR></A>after", Buffer.Bounds(), {}, &links).Lines, 2);
+    EXPECT_FALSE(links.Entries[0].Ellipsis);
+}
+
 // --- robustness
 
 TEST_F(HtmlDrawTextTest, EveryLineConsumesSomethingWhateverTheInput) {
