@@ -187,3 +187,5 @@ void BM_PangoPaint(benchmark::State& state) {
 BENCHMARK(BM_PangoPaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+BENCHMARK_MAIN();
