@@ -51,16 +51,8 @@ const rtl::TFormatSettings& DateReadSettings() {
 
 constexpr std::u16string_view kDateTimeFormat = u"mm/dd/yyyy hh:nn:ss:zzz";
 
-// Without a byte-order mark the bytes are UTF-8 when they are valid UTF-8,
-// else text from a Windows program in its code page: reading them as UTF-8
-// would turn every such byte into U+FFFD and the next save would keep that.
 String DecodeIniBytes(std::span<const std::uint8_t> bytes) {
-    rtl::TEncoding* encoding = nullptr;
-    const std::size_t bom = rtl::TEncoding::GetBufferEncoding(bytes, encoding, rtl::TEncoding::UTF8());
-    const auto body = bytes.subspan(bom);
-    if (bom == 0 && !rtl::IsValidUtf8(body))
-        return rtl::TWindows1252Encoding::Instance()->GetString(body);
-    return encoding->GetString(body);
+    return TSafeIniFile::DecodeText(bytes);
 }
 
 rtl::TBytes EncodeUtf16WithBom(rtl::StringView text) {
@@ -73,6 +65,18 @@ rtl::TBytes EncodeUtf16WithBom(rtl::StringView text) {
 }
 
 } // namespace
+
+// Without a byte-order mark the bytes are UTF-8 when they are valid UTF-8,
+// else text from a Windows program in its code page: reading them as UTF-8
+// would turn every such byte into U+FFFD and the next save would keep that.
+String TSafeIniFile::DecodeText(std::span<const std::uint8_t> bytes) {
+    rtl::TEncoding* encoding = nullptr;
+    const std::size_t bom = rtl::TEncoding::GetBufferEncoding(bytes, encoding, rtl::TEncoding::UTF8());
+    const auto body = bytes.subspan(bom);
+    if (bom == 0 && !rtl::IsValidUtf8(body))
+        return rtl::TWindows1252Encoding::Instance()->GetString(body);
+    return encoding->GetString(body);
+}
 
 TSafeIniFile::TSafeIniFile(const String& filePath, rtl::TEncoding* encoding)
     : TMemIniFile(String(), nullptr), FSections(new TIniHashedStringList(true)) {

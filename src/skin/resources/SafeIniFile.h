@@ -16,6 +16,9 @@
 #include "platform/rtl/MemIniFile.h"
 #include "platform/win/WinTypes.h"
 
+#include <cstdint>
+#include <span>
+
 namespace rtl {
 class TStream;
 }
@@ -39,6 +42,8 @@ public:
     // UTF-8 when the bytes are valid UTF-8, else Windows-1252); a missing
     // file empties the INI.
     void LoadFromFile(const rtl::String& fileName);
+    // A file's bytes as LoadFromFile reads them.
+    [[nodiscard]] static rtl::String DecodeText(std::span<const std::uint8_t> bytes);
     // Reads the stream from position 0; errors are swallowed.
     void LoadFromStream(rtl::TStream* stream);
     void SetStrings(const rtl::TStrings* list) override;
