@@ -42,14 +42,21 @@ void LoadIni(TSafeIniFile& ini, const String& path) {
         ini.LoadFromStream(&stream);
 }
 
+// The value of a section's first "class" line.
+String ClassValue(const rtl::TStrings& lines) {
+    for (int i = 0; i < lines.Count(); ++i)
+        if (rtl::AnsiUpperCase(lines.Names(i)) == u"CLASS")
+            return lines.ValueFromIndex(i);
+    return {};
+}
+
 // Walks the INI's sections in case-insensitive name order (sections is
 // filled on first use). With section given only that one is tested. A
 // section matches when className is empty or equals its "class" value
-// ignoring case; then className, section and values describe it.
+// ignoring case; then className, section and values (required) describe it.
 bool NextSection(const TSafeIniFile& ini, int& index, rtl::TStrings* values, String& section,
                  String& className, TStringValueList& sections) {
-    if (values)
-        values->Clear();
+    values->Clear();
     if (sections.Count() == 0)
         ini.ReadSections(&sections);
     const bool given = !section.empty();
@@ -62,14 +69,17 @@ bool NextSection(const TSafeIniFile& ini, int& index, rtl::TStrings* values, Str
                 return false;
             name = sections.Strings(index++);
         }
-        const String owner = ini.ReadString(name, u"class", String());
+        // The lines are read once and "class" found among them, as the
+        // INI's own lookup finds it (the first line whose upper-cased name
+        // is CLASS), without building a name index for one lookup.
+        ini.ReadSectionValues(name, values);
+        const String owner = ClassValue(*values);
         if (className.empty() || rtl::AnsiSameText(className, owner)) {
             className = owner;
             section = name;
-            if (values)
-                ini.ReadSectionValues(name, values);
             return true;
         }
+        values->Clear();
         if (given)
             return false;
     }
