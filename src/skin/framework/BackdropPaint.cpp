@@ -26,10 +26,6 @@ using vcl::TControl;
 using vcl::TRect;
 using vcl::TWinControl;
 
-bool IsEmpty(const TRect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 bool Intersects(const TRect& a, const TRect& b) {
     TRect r{};
     return win::IntersectRect(&r, &a, &b) != 0;
@@ -179,7 +175,7 @@ void RdPaintWindowedTree(TWinControl* control, win::HDC dc, int x, int y, TWinCo
     const int regionType = win::GetWindowRgnBox(wnd, &region);
     if (regionType != win::SIMPLEREGION && regionType != win::COMPLEXREGION)
         region = vcl::Rect(0, 0, w, h);
-    if (IsEmpty(region))
+    if (RectIsEmpty(region))
         return;
     TStateFlag copy(control, vcl::csPaintCopy);
     TSavedDC saved(dc);
@@ -225,7 +221,7 @@ void RdPaintWindowedTree(TWinControl* control, win::HDC dc, int x, int y, TWinCo
         }
         if (area && !win::IntersectRect(&part, &part, area))
             continue;
-        if (IsEmpty(part))
+        if (RectIsEmpty(part))
             continue;
         if (mapped) {
             const vcl::TPoint topLeft = control->ParentToClient({part.left, part.top}, aParent);

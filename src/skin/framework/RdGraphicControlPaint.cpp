@@ -14,13 +14,13 @@
 #include "skin/framework/RdGraphicControl.h"
 #include "skin/framework/SkinClass.h"
 #include "skin/framework/SkinClassDraw.h"
+#include "skin/framework/WindowedPaint_p.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngImageCanvas.h"
 #include "skin/imaging/PngPixelStore.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace skin {
 
@@ -37,28 +37,6 @@ bool IsRealRegion(int regionType) noexcept {
 // composited painting needs (draw buffers, double buffers).
 bool IsMemoryDC(win::HDC dc) {
     return win::GetObjectType(dc) == win::OBJ_MEMDC;
-}
-
-// A paint stamp is never 0, which means stale.
-std::uint32_t PaintStamp() {
-    const std::uint32_t tick = win::GetTickCount();
-    return tick != 0 ? tick : 1;
-}
-
-// Copies the rectangle (clipped to both images) of 32-bit pixels.
-void CopyPixels(TPngImage& dst, TPngImage& src, const vcl::TRect& area) {
-    const int left = std::max(0, static_cast<int>(area.left));
-    const int top = std::max(0, static_cast<int>(area.top));
-    const int right = std::min({static_cast<int>(area.right), dst.Width(), src.Width()});
-    const int bottom = std::min({static_cast<int>(area.bottom), dst.Height(), src.Height()});
-    // Both are 32-bit stores (made with NeedIf32); anything else is not copied.
-    if (right <= left || bottom <= top || dst.BytesPerRow() < right * 4 || src.BytesPerRow() < right * 4)
-        return;
-    const std::size_t bytes = static_cast<std::size_t>(right - left) * 4;
-    for (int y = top; y < bottom; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(dst.Scanline(y)) + static_cast<std::size_t>(left) * 4,
-                    static_cast<const std::uint8_t*>(src.Scanline(y)) + static_cast<std::size_t>(left) * 4,
-                    bytes);
 }
 
 TPngImage* MakeBlank(int width, int height, bool needDC, bool useCache) {
@@ -258,7 +236,7 @@ void TRdGraphicControl::PaintComposited(win::HDC dc, const vcl::TRect& clip) {
         return;
     }
     TPngImage* work = MakeBlank(Width(), Height(), true, true);
-    CopyPixels(*work, *buffer, draw.DrawBlur() != 0 ? whole : area);
+    CopyImagePixels(*work, *buffer, draw.DrawBlur() != 0 ? whole : area);
     win::HDC workDC = work->Canvas()->Handle();
     const bool cached = skin.DrawBufferTk() != 0;
     if (!cached)
@@ -279,7 +257,7 @@ void TRdGraphicControl::PaintComposited(win::HDC dc, const vcl::TRect& clip) {
     vcl::PaintWithCanvas(*FCanvas, workDC, [&] {
         if (!cached) {
             Paint();
-            CopyPixels(*buffer, *work, area);
+            CopyImagePixels(*buffer, *work, area);
         }
         PaintControls(workDC, nullptr);
         if (OnPaintFinally)

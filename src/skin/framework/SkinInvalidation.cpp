@@ -10,6 +10,7 @@
 #include "skin/framework/RdLayerForm.h"
 #include "skin/framework/SkinClass.h"
 #include "skin/framework/SkinClassDraw.h"
+#include "skin/framework/WindowedPaint_p.h"
 #include "skin/imaging/RdApiHook.h"
 
 namespace skin {
@@ -21,19 +22,6 @@ using vcl::TRect;
 using vcl::TWinControl;
 
 TSavedApi<decltype(win::InvalidateRect)> SavedInvalidateRect;
-
-bool IsEmpty(const TRect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-TRect Union(const TRect& a, const TRect& b) {
-    if (IsEmpty(a))
-        return b;
-    if (IsEmpty(b))
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
 
 void Widen(TRect& r, int by) {
     r = {r.left - by, r.top - by, r.right + by, r.bottom + by};
@@ -88,11 +76,11 @@ void DependentUpdate(TInvalidation& c, TWinControl* d, bool fromSiblings) {
             Widen(c.Rect, blur + 2);
             SystemInvalidateRect(c.Wnd, &c.Rect, c.Erase);
             if (c.Skin)
-                c.Skin->DrawBufferRect() = Union(c.Skin->DrawBufferRect(), c.Rect);
+                c.Skin->DrawBufferRect() = RectUnion(c.Skin->DrawBufferRect(), c.Rect);
         }
     }
     skin->SetDrawBufferBkgTk(0);
-    skin->DrawBufferRect() = Union(skin->DrawBufferRect(), i);
+    skin->DrawBufferRect() = RectUnion(skin->DrawBufferRect(), i);
     if (d->HandleAllocated()) {
         if (!c.LayeredMode)
             SystemInvalidateRect(d->WindowHandle(), &i, d->ControlStyle().Contains(vcl::csOpaque) ? 0 : 1);
@@ -152,7 +140,7 @@ bool FindAreas(TInvalidation& c) {
         win::GetWindowRect(c.Wnd, &c.ScreenArea);
         win::GetClientRect(c.Wnd, &c.ClientArea);
     }
-    return !IsEmpty(c.ScreenArea);
+    return !RectIsEmpty(c.ScreenArea);
 }
 
 void WidenForZoom(TRect& r, const TRdSkinClass& skin) {
@@ -178,7 +166,7 @@ void LayeredStep(TInvalidation& c) {
         DescendantsStep(c, window);
     if (c.GivenErase != RdEraseDescendants)
         LaterSiblingsStep(c, c.Wnd, c.Control);
-    form->AllSkin()->DrawBufferRect() = Union(form->AllSkin()->DrawBufferRect(), c.LayeredArea);
+    form->AllSkin()->DrawBufferRect() = RectUnion(form->AllSkin()->DrawBufferRect(), c.LayeredArea);
     if (form->HandleAllocated()) {
         SystemInvalidateRect(form->WindowHandle(), &c.LayeredArea, 0);
         form->RequestLayerUpdate();
@@ -229,7 +217,7 @@ win::BOOL RdInvalidateRect(win::HWND wnd, const win::RECT* rect, win::BOOL erase
         return result;
     if (c.Skin) {
         c.Skin->SetDrawBufferTk(0);
-        c.Skin->DrawBufferRect() = Union(c.Skin->DrawBufferRect(), c.ClientArea);
+        c.Skin->DrawBufferRect() = RectUnion(c.Skin->DrawBufferRect(), c.ClientArea);
     }
     if (!c.SkipDescendants && c.Control)
         if (auto* window = rtl::ObjectCast<TWinControl>(c.Control))

@@ -75,24 +75,10 @@ struct TPaintContext {
     }
 };
 
-bool IsEmpty(const TRect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-// A with B added; an empty one contributes nothing.
-TRect Union(const TRect& a, const TRect& b) {
-    if (IsEmpty(a))
-        return b;
-    if (IsEmpty(b))
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // PaintRect extended by the dirty rectangle, PaintRect alone when that is empty.
 TRect PaintAndDirty(const TPaintContext& c) {
-    const TRect r = Union(c.PaintRect, c.Skin->DrawBufferRect());
-    return IsEmpty(r) ? c.PaintRect : r;
+    const TRect r = RectUnion(c.PaintRect, c.Skin->DrawBufferRect());
+    return RectIsEmpty(r) ? c.PaintRect : r;
 }
 
 void Grow(TPngImage* buffer, int w, int h, bool& grown) {
@@ -132,7 +118,7 @@ void CaptureBackdrop(TPaintContext& c, TPngImage* b, TPngImage*& source) {
             if (win::GetClipBox(c.TargetDC, &box) != win::NULLREGION) {
                 TRect part{};
                 win::IntersectRect(&part, &box, &c.CopyRect);
-                if (!IsEmpty(part))
+                if (!RectIsEmpty(part))
                     win::direct::BitBlt(bdc, part.left, part.top, part.right - part.left,
                                         part.bottom - part.top, c.TargetDC, part.left, part.top,
                                         win::SRCCOPY);
@@ -184,7 +170,7 @@ void PrepareBackdrop(TPaintContext& c) {
         if (stale)
             skin.SetDrawBufferTk(0);
     }
-    const TRect backRect = (stale && IsEmpty(skin.DrawBufferRect())) ? c.Whole() : PaintAndDirty(c);
+    const TRect backRect = (stale && RectIsEmpty(skin.DrawBufferRect())) ? c.Whole() : PaintAndDirty(c);
     bool grown = false;
     Grow(skin.DrawBufferBkg(), c.W, c.H, grown);
     c.CopyRect = grown ? c.Whole() : backRect;
@@ -220,7 +206,7 @@ TPrepareResult PrepareDrawBuffer(TPaintContext& c, TPrepareResult r) {
     const int drawBlur = skin.Draw()->DrawBlur();
     const bool stale = skin.DrawBufferTk() == 0;
     if (scale == 100)
-        c.CopyRect = (stale && IsEmpty(skin.DrawBufferRect())) ? c.Whole() : PaintAndDirty(c);
+        c.CopyRect = (stale && RectIsEmpty(skin.DrawBufferRect())) ? c.Whole() : PaintAndDirty(c);
     else
         c.CopyRect = c.Whole();
     bool grown = false;
@@ -403,7 +389,7 @@ void PaintForeign(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClas
         skin->SetDrawBufferBkgTk(PaintStamp());
     }
     c.PaintRect = c.Whole();
-    if (!IsEmpty(skin->DrawBufferRect())) {
+    if (!RectIsEmpty(skin->DrawBufferRect())) {
         TRect r{};
         win::IntersectRect(&r, &c.PaintRect, &skin->DrawBufferRect());
         c.PaintRect = r;
@@ -414,21 +400,7 @@ void PaintForeign(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClas
     Finish(c, r);
 }
 
-void PaintComposited(vcl::TWinControl* control, TRdSkinClass* skin) {
-    const win::HWND wnd = control->WindowHandle();
-    win::PAINTSTRUCT ps{};
-    const win::HDC paintDC = win::BeginPaint(wnd, &ps);
-    TEndPaint endPaint(wnd, ps);
-    TPaintContext c;
-    InitContext(c, control, skin);
-    c.PaintRect = ps.rcPaint;
-    win::RECT box{};
-    // Nothing of the window can be seen (children cover it): nothing to do.
-    if (IsEmpty(c.PaintRect) || win::GetClipBox(paintDC, &box) == win::NULLREGION)
-        return;
-    TRect visible{};
-    if (!win::IntersectRect(&visible, &box, &c.PaintRect))
-        return;
+void PaintComposited(TPaintContext& c, win::HDC paintDC) {
     win::HDC bufferDC = nullptr;
     const win::HPAINTBUFFER buffer =
         win::BeginBufferedPaint(paintDC, &c.PaintRect, win::BPBF_TOPDOWNDIB, nullptr, &bufferDC);
@@ -437,7 +409,7 @@ void PaintComposited(vcl::TWinControl* control, TRdSkinClass* skin) {
     TEndBufferedPaint endBuffer(buffer);
     c.TargetDC = bufferDC;
     c.Buffer = buffer;
-    const bool opaque = !rtl::ObjectCast<vcl::TCustomForm>(control);
+    const bool opaque = !rtl::ObjectCast<vcl::TCustomForm>(c.Control);
     const TPrepareResult r = Prepare(c, true);
     if (c.WorkDC)
         SendPrintClient(c, r);
@@ -450,16 +422,7 @@ void PaintComposited(vcl::TWinControl* control, TRdSkinClass* skin) {
         win::BufferedPaintSetAlpha(buffer, &c.PaintRect, 255);
 }
 
-void PaintUncomposited(vcl::TWinControl* control, TRdSkinClass* skin) {
-    const win::HWND wnd = control->WindowHandle();
-    win::PAINTSTRUCT ps{};
-    const win::HDC paintDC = win::BeginPaint(wnd, &ps);
-    TEndPaint endPaint(wnd, ps);
-    TPaintContext c;
-    InitContext(c, control, skin);
-    c.PaintRect = ps.rcPaint;
-    if (IsEmpty(c.PaintRect))
-        return;
+void PaintUncomposited(TPaintContext& c, win::HDC paintDC) {
     const TRect& p = c.PaintRect;
     TMemoryTarget target(paintDC, p);
     c.TargetDC = target.DC();
@@ -467,13 +430,35 @@ void PaintUncomposited(vcl::TWinControl* control, TRdSkinClass* skin) {
     if (c.WorkDC) {
         const auto dc = reinterpret_cast<win::WPARAM>(c.WorkDC);
         if (r == prErasePaint)
-            control->Perform(win::WM_ERASEBKGND, dc, static_cast<win::LPARAM>(dc));
+            c.Control->Perform(win::WM_ERASEBKGND, dc, static_cast<win::LPARAM>(dc));
         if (r != prComposeOnly)
-            RunPaintHandler(control, c.WorkDC);
+            RunPaintHandler(c.Control, c.WorkDC);
     }
     Finish(c, r);
     win::direct::BitBlt(paintDC, p.left, p.top, p.right - p.left, p.bottom - p.top, target.DC(), p.left,
                         p.top, win::SRCCOPY);
+}
+
+// The system's paint: through a buffered paint under composition, else
+// through a memory bitmap of the paint rectangle.
+void PaintSystem(vcl::TWinControl* control, TRdSkinClass* skin) {
+    const win::HWND wnd = control->WindowHandle();
+    win::PAINTSTRUCT ps{};
+    const win::HDC paintDC = win::BeginPaint(wnd, &ps);
+    TEndPaint endPaint(wnd, ps);
+    TPaintContext c;
+    InitContext(c, control, skin);
+    c.PaintRect = ps.rcPaint;
+    // Nothing of the window can be seen (children cover it): nothing to do.
+    win::RECT box{};
+    TRect visible{};
+    if (RectIsEmpty(c.PaintRect) || win::GetClipBox(paintDC, &box) == win::NULLREGION ||
+        !win::IntersectRect(&visible, &box, &c.PaintRect))
+        return;
+    if (CompositionEnabled())
+        PaintComposited(c, paintDC);
+    else
+        PaintUncomposited(c, paintDC);
 }
 
 } // namespace
@@ -487,10 +472,8 @@ vcl::TPoint UnzoomedSize(const vcl::TWinControl* control, const TRdSkinClass* sk
 void RdWindowedPaint(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClass* skin) {
     if (message.WParam != 0)
         PaintForeign(control, message, skin);
-    else if (CompositionEnabled())
-        PaintComposited(control, skin);
     else
-        PaintUncomposited(control, skin);
+        PaintSystem(control, skin);
     message.Result = 0;
 }
 

@@ -16,6 +16,20 @@ namespace skin {
 
 class TPngImage;
 
+[[nodiscard]] inline bool RectIsEmpty(const vcl::TRect& r) noexcept {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// a with b added; an empty one contributes nothing.
+[[nodiscard]] inline vcl::TRect RectUnion(const vcl::TRect& a, const vcl::TRect& b) noexcept {
+    if (RectIsEmpty(a))
+        return b;
+    if (RectIsEmpty(b))
+        return a;
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+            a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 // A paint-cache stamp: the tick count, never 0 (which means stale).
 [[nodiscard]] std::uint32_t PaintStamp();
 
