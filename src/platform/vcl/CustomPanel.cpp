@@ -99,6 +99,13 @@ void TCustomPanel::SetBorderWidth(int value) {
     }
 }
 
+void TCustomPanel::SetShowCaption(bool value) {
+    if (FShowCaption != value) {
+        FShowCaption = value;
+        Invalidate();
+    }
+}
+
 void TCustomPanel::SetAlignment(TAlignment value) {
     if (FAlignment != value) {
         FAlignment = value;
@@ -148,7 +155,7 @@ void TCustomPanel::Paint() {
         canvas.FillRect(rect);
     }
     const String caption = Caption();
-    if (caption.empty())
+    if (!FShowCaption || caption.empty())
         return;
     canvas.Brush()->SetStyle(bsClear);
     canvas.SetFont(Font());

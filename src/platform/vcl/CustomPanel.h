@@ -23,6 +23,9 @@ public:
     void SetBorderWidth(int value);
     [[nodiscard]] TAlignment Alignment() const noexcept { return FAlignment; }
     void SetAlignment(TAlignment value);
+    // Off: the caption is kept but not drawn.
+    [[nodiscard]] bool ShowCaption() const noexcept { return FShowCaption; }
+    void SetShowCaption(bool value);
     [[nodiscard]] bool ParentBackground() const noexcept {
         return ControlStyle().Contains(csParentBackground);
     }
@@ -40,6 +43,7 @@ private:
     int FBevelWidth = 1;
     int FBorderWidth = 0;
     TAlignment FAlignment = taCenter;
+    bool FShowCaption = true;
 };
 
 class TPanel : public TCustomPanel {
