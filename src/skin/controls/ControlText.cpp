@@ -2,6 +2,7 @@
 
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/HintInfo.h"
 #include "platform/vcl/WinControl.h"
 #include "platform/win/gdi/Gdi.h"
 #include "skin/framework/RdFont.h"
@@ -42,6 +43,22 @@ bool IsAccelerator(char16_t key, const rtl::String& caption) {
         return rtl::UpperCase(rtl::String(1, caption[i + 1])) == rtl::UpperCase(rtl::String(1, key));
     }
     return false;
+}
+
+void ApplyAutoShowHint(vcl::THintInfo& info, bool captionCut, const rtl::String& hint,
+                       const rtl::String& caption) {
+    if (!captionCut)
+        info.HintStr.clear();
+    else if (hint.empty())
+        info.HintStr = caption;
+}
+
+void FireShowHint(const vcl::TShowHintEvent& event, rtl::TMessage& message, vcl::THintInfo& info) {
+    if (!event)
+        return;
+    bool canShow = message.Result == 0;
+    event(info.HintStr, canShow, info);
+    message.Result = canShow ? 0 : 1;
 }
 
 bool CanTakeFocus(vcl::TWinControl* control) {

@@ -4,7 +4,9 @@
 // layout rules, DrawText with the cut text taken back, and the accelerator
 // and focus tests of their captions.
 
+#include "platform/rtl/Message.h"
 #include "platform/rtl/String.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/GraphicsTypes.h"
 #include "platform/win/gdi/GdiTypes.h"
 
@@ -28,6 +30,15 @@ int DrawCanvasText(vcl::TCanvas* canvas, rtl::String& text, vcl::TRect& rect, wi
 
 // Whether key is the accelerator of caption ("&x", not "&&"), ignoring case.
 [[nodiscard]] bool IsAccelerator(char16_t key, const rtl::String& caption);
+
+// AutoShowHint: no hint for a caption that was not cut; for a cut one the
+// whole caption, unless the control has a hint of its own.
+void ApplyAutoShowHint(vcl::THintInfo& info, bool captionCut, const rtl::String& hint,
+                       const rtl::String& caption);
+
+// OnShowHint after the platform's handling of CM_HINTSHOW: it may change
+// the text or cancel the hint (a non-zero result).
+void FireShowHint(const vcl::TShowHintEvent& event, rtl::TMessage& message, vcl::THintInfo& info);
 
 // A control can take the focus when it and every parent are visible and
 // enabled and it has a window.

@@ -14,6 +14,7 @@
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
 #include "skin/controls/ControlText.h"
+#include "skin/controls/FlagScope.h"
 #include "skin/framework/RdControlCanvas.h"
 #include "skin/framework/RdFont.h"
 #include "skin/framework/RdSizeConstraints.h"
@@ -66,19 +67,6 @@ public:
 
 private:
     win::HDC FDC;
-};
-
-// Sets a flag for a scope and puts the old value back on every way out.
-class TFlagScope {
-public:
-    TFlagScope(bool& flag) : FFlag(flag), FSaved(flag) { flag = true; }
-    ~TFlagScope() { FFlag = FSaved; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FSaved;
 };
 
 } // namespace
@@ -591,18 +579,11 @@ void TRdCustomLabel::CMTextChanged(rtl::TMessage& message) {
 
 void TRdCustomLabel::CMHintShow(rtl::TMessage& message) {
     vcl::THintInfo* info = vcl::TCMHintShow<vcl::THintInfo>(message).HintInfo();
-    if (FAutoShowHint && info) {
-        if (!FFoundTextEllipsis)
-            info->HintStr.clear();
-        else if (Hint().empty())
-            info->HintStr = FCaption;
-    }
+    if (FAutoShowHint && info)
+        ApplyAutoShowHint(*info, FFoundTextEllipsis, Hint(), FCaption);
     inherited::Dispatch(message);
-    if (OnShowHint && info) {
-        bool canShow = message.Result == 0;
-        OnShowHint(info->HintStr, canShow, *info);
-        message.Result = canShow ? 0 : 1;
-    }
+    if (info)
+        FireShowHint(OnShowHint, message, *info);
 }
 
 void TRdCustomLabel::CMDialogChar(rtl::TMessage& message) {

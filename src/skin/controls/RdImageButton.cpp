@@ -14,6 +14,8 @@
 #include "platform/vcl/Picture.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/Input.h"
+#include "skin/controls/ControlText.h"
+#include "skin/controls/FlagScope.h"
 #include "skin/framework/RdControlCanvas.h"
 #include "skin/framework/RdFont.h"
 #include "skin/imaging/DesignRect.h"
@@ -49,19 +51,6 @@ enum : int { lbWordWrap, lbEllipsisByHeight, lbAutoHideText, lbShowAccelChar, lb
 bool Contains(const vcl::TRect& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
-
-// Sets a flag for a scope and puts the old value back on every way out.
-class TFlagScope {
-public:
-    TFlagScope(bool& flag) : FFlag(flag), FSaved(flag) { flag = true; }
-    ~TFlagScope() { FFlag = FSaved; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FSaved;
-};
 
 } // namespace
 
@@ -569,12 +558,8 @@ void TRdImageButton::CMHitTest(rtl::TMessage& message) {
 void TRdImageButton::CMHintShow(rtl::TMessage& message) {
     vcl::THintInfo* info = vcl::TCMHintShow<vcl::THintInfo>(message).HintInfo();
     if (info) {
-        if (FAutoShowHint) {
-            if (!FFoundTextEllipsis)
-                info->HintStr.clear();
-            else if (Hint().empty())
-                info->HintStr = FCaption;
-        }
+        if (FAutoShowHint)
+            ApplyAutoShowHint(*info, FFoundTextEllipsis, Hint(), FCaption);
         const vcl::TPoint p = info->CursorPos;
         if (Enabled() && FShowCheckBox && !CheckBoxHint.empty() && Contains(CheckBoxRect(), p.x, p.y)) {
             info->HintStr = CheckBoxHint;
@@ -585,11 +570,8 @@ void TRdImageButton::CMHintShow(rtl::TMessage& message) {
         }
     }
     inherited::Dispatch(message);
-    if (OnShowHint && info) {
-        bool canShow = message.Result == 0;
-        OnShowHint(info->HintStr, canShow, *info);
-        message.Result = canShow ? 0 : 1;
-    }
+    if (info)
+        FireShowHint(OnShowHint, message, *info);
 }
 
 void TRdImageButton::Dispatch(rtl::TMessage& message) {
