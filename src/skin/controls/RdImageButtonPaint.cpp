@@ -17,6 +17,7 @@
 #include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngImageCanvas.h"
+#include "skin/imaging/RdGraphic.h"
 
 #include <algorithm>
 
@@ -46,6 +47,18 @@ win::BLENDFUNCTION Opacity(int alpha) {
 
 win::UINT AlignFlag(vcl::TAlignment alignment) {
     return alignment == vcl::taRightJustify ? win::DT_RIGHT : alignment == vcl::taCenter ? win::DT_CENTER : 0;
+}
+
+// A library picture without margins draws itself: the canvas's stretch draw
+// would first select its font, pen and brush, which a picture never uses.
+// The pixels are the same.
+void DrawPicture(vcl::TCanvas& canvas, vcl::TGraphic* graphic, const vcl::TRect& rect, const TDesignRect* option) {
+    if (rtl::ObjectCast<TRdGraphic>(graphic) && (!option || option->Empty())) {
+        canvas.RequiredState({vcl::csHandleValid});
+        graphic->Draw(&canvas, rect);
+        return;
+    }
+    DrawDesignGraphic(&canvas, graphic, rect, option, nullptr);
 }
 
 } // namespace
@@ -231,7 +244,7 @@ void TRdImageButton::DrawStatePicture(vcl::TCanvas& canvas, const vcl::TRect& cl
     if (animating)
         DrawCrossFade(canvas, client);
     else if (vcl::TGraphic* graphic = StateGraphic(); graphic && graphic->Width() > 0)
-        DrawDesignGraphic(&canvas, graphic, client, FImageOption, nullptr);
+        DrawPicture(canvas, graphic, client, FImageOption);
     if (!ComponentState().Contains(rtl::csDesigning))
         UpdateRangeMask();
     if (OnPaintImage)
@@ -258,13 +271,17 @@ void TRdImageButton::DrawIcon(vcl::TCanvas& canvas) {
     vcl::TGraphic* icon = IconGraphic();
     if (!IconVisible || !icon)
         return;
-    DrawDesignGraphic(&canvas, icon, IconRect(), nullptr, nullptr);
+    DrawPicture(canvas, icon, IconRect(), nullptr);
 }
 
 void TRdImageButton::Paint() {
     vcl::TCanvas& canvas = *Canvas();
-    canvas.SetFont(Font());
-    canvas.Font()->SetColor(StateTextColor());
+    // Only a caption uses the font: a title button without one skips the
+    // copy and the new font handle it would make.
+    if (!FCaption.empty()) {
+        canvas.SetFont(Font());
+        canvas.Font()->SetColor(StateTextColor());
+    }
     const vcl::TRect client = ClientRect();
     if (!FBoundsAdjusting)
         DrawStatePicture(canvas, client);
@@ -274,7 +291,7 @@ void TRdImageButton::Paint() {
     DrawIcon(canvas);
     if (FShowCheckBox)
         if (vcl::TGraphic* box = CheckBoxGraphic())
-            DrawDesignGraphic(&canvas, box, CheckBoxRect(), nullptr, nullptr);
+            DrawPicture(canvas, box, CheckBoxRect(), nullptr);
     if (OnPaintEnd)
         OnPaintEnd(this);
 }
