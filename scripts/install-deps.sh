@@ -14,7 +14,8 @@ PACKAGES=(
     libpng-dev  # icon entries (win), the art tool and the icon tests; also a reference of the PNG codec benchmark
     libspng-dev libstb-dev  # references of the PNG codec benchmark only
     libpixman-1-dev  # reference of the GDI raster benchmark only
-    libcairo2-dev  # reference of the skin painting benchmark only
+    libcairo2-dev  # reference of the skin painting and skinned controls benchmarks only
+    libpango1.0-dev  # Pango text layout: reference of the skinned controls benchmark only
     libopencv-imgproc-dev  # OpenCV's 3 x 3 Gaussian: optional reference of the PNG drawing benchmark only (12 packages, 6.6 MB)
     libglib2.0-dev  # GKeyFile: reference of the INI file benchmark only
     libpango1.0-dev  # Pango (with cairo): reference of the mini-HTML benchmark only
