@@ -53,10 +53,12 @@ String ClassValue(const rtl::TStrings& lines) {
 // Walks the INI's sections in case-insensitive name order (sections is
 // filled on first use). With section given only that one is tested. A
 // section matches when className is empty or equals its "class" value
-// ignoring case; then className, section and values (required) describe it.
-bool NextSection(const TSafeIniFile& ini, int& index, rtl::TStrings* values, String& section,
+// ignoring case; then className, section and values (the INI's own lines,
+// read in place) describe it.
+bool NextSection(const TSafeIniFile& ini, int& index, const rtl::TStrings*& values, String& section,
                  String& className, TStringValueList& sections) {
-    values->Clear();
+    static const rtl::TStringList noLines;
+    values = &noLines;
     if (sections.Count() == 0)
         ini.ReadSections(&sections);
     const bool given = !section.empty();
@@ -69,17 +71,18 @@ bool NextSection(const TSafeIniFile& ini, int& index, rtl::TStrings* values, Str
                 return false;
             name = sections.Strings(index++);
         }
-        // The lines are read once and "class" found among them, as the
-        // INI's own lookup finds it (the first line whose upper-cased name
-        // is CLASS), without building a name index for one lookup.
-        ini.ReadSectionValues(name, values);
-        const String owner = ClassValue(*values);
+        // "class" is found among the lines as the INI's own lookup finds it
+        // (the first line whose upper-cased name is CLASS), without building
+        // a name index for one lookup.
+        const rtl::TStrings* lines = ini.SectionValues(name);
+        const String owner = lines ? ClassValue(*lines) : String();
         if (className.empty() || rtl::AnsiSameText(className, owner)) {
             className = owner;
             section = name;
+            if (lines)
+                values = lines;
             return true;
         }
-        values->Clear();
         if (given)
             return false;
     }
@@ -109,18 +112,19 @@ void MergeLines(const rtl::TStrings& lines, TRdValueStrings& existing) {
 void MergeSections(const TSafeIniFile& ini, TRdSkinValueRegistry& registry) {
     TStringValueList sections;
     sections.SetCaseSensitive(false);
-    rtl::TStringList lines;
+    const rtl::TStrings* lines = nullptr;
     int index = -1;
     for (;;) {
         String section, className;
-        if (!NextSection(ini, index, &lines, section, className, sections))
+        if (!NextSection(ini, index, lines, section, className, sections))
             return;
         TRdValueStrings* existing = registry.Find(className, section);
         if (!existing) {
-            registry.Add(className, section)->AddStrings(&lines);
+            // AddStrings only reads its source; the class library declares it non-const.
+            registry.Add(className, section)->AddStrings(const_cast<rtl::TStrings*>(lines));
             continue;
         }
-        MergeLines(lines, *existing);
+        MergeLines(*lines, *existing);
     }
 }
 

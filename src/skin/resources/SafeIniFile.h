@@ -84,6 +84,12 @@ public:
     // each followed by CR LF.
     [[nodiscard]] rtl::String Text() const;
 
+    // The lines of a section (the first of that name) as held, without the
+    // copy ReadSectionValues makes; nullptr when there is none.
+    [[nodiscard]] const rtl::TStrings* SectionValues(const rtl::String& section) const {
+        return FindSection(section);
+    }
+
     bool AllowSameIdent = false;
     // The system error code of the last failed load or save; 0 after success.
     win::DWORD LoadSaveFile_LastError = 0;
