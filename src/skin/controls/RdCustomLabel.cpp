@@ -34,8 +34,8 @@ RTL_IMPLEMENT_CLASS(TRdCustomLabel)
 
 // clang-format off
 RTL_PUBLISHED(TRdCustomLabel) {
-    Property(u"OnPaintImage", &TRdCustomLabel::OnPaintImage);
-    Property(u"OnPaintEnd", &TRdCustomLabel::OnPaintEnd);
+    Property(u"OnPaintImage", &TRdCustomLabel::OnPaintImage, &TRdCustomLabel::OnPaintImage);
+    Property(u"OnPaintEnd", &TRdCustomLabel::OnPaintEnd, &TRdCustomLabel::OnPaintEnd);
     Property(u"FoundTextEllipsis", &TRdCustomLabel::FoundTextEllipsis).Stored(false);
     Property(u"FoundTextWordBreak", &TRdCustomLabel::FoundTextWordBreak).Stored(false);
     Property(u"FoundTextDrawLine", &TRdCustomLabel::FoundTextDrawLine).Stored(false);

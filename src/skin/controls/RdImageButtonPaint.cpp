@@ -52,7 +52,8 @@ win::UINT AlignFlag(vcl::TAlignment alignment) {
 // A library picture without margins draws itself: the canvas's stretch draw
 // would first select its font, pen and brush, which a picture never uses.
 // The pixels are the same.
-void DrawPicture(vcl::TCanvas& canvas, vcl::TGraphic* graphic, const vcl::TRect& rect, const TDesignRect* option) {
+void DrawPicture(vcl::TCanvas& canvas, vcl::TGraphic* graphic, const vcl::TRect& rect,
+                 const TDesignRect* option) {
     if (rtl::ObjectCast<TRdGraphic>(graphic) && (!option || option->Empty())) {
         canvas.RequiredState({vcl::csHandleValid});
         graphic->Draw(&canvas, rect);

@@ -30,7 +30,7 @@ RTL_PUBLISHED(TRdLabel) {
     Property(u"WordWrap", &TRdLabel::WordWrap, &TRdLabel::SetWordWrap).Default(false);
     Property(u"WrapChar", &TRdLabel::WrapChar, &TRdLabel::SetWrapChar).Default(true);
     Property(u"TextBorder", &TRdLabel::TextBorder, &TRdLabel::SetTextBorder);
-    Property(u"OnShowHint", &TRdLabel::OnShowHint);
+    Property(u"OnShowHint", &TRdLabel::OnShowHint, &TRdLabel::OnShowHint);
 }
 // clang-format on
 

@@ -22,8 +22,8 @@ RTL_IMPLEMENT_CLASS(TRdImage)
 
 // clang-format off
 RTL_PUBLISHED(TRdImage) {
-    Property(u"OnPaint", &TRdImage::OnPaint);
-    Property(u"OnPaintEnd", &TRdImage::OnPaintEnd);
+    Property(u"OnPaint", &TRdImage::OnPaint, &TRdImage::OnPaint);
+    Property(u"OnPaintEnd", &TRdImage::OnPaintEnd, &TRdImage::OnPaintEnd);
     Property(u"AutoSize", &TRdImage::FAutoSize, &TRdImage::SetAutoSize).Default(false);
     Property(u"Center", &TRdImage::FCenter, &TRdImage::SetCenter).Default(false);
     Property(u"IncrementalDisplay", &TRdImage::FIncrementalDisplay, &TRdImage::SetIncrementalDisplay).Default(false);
@@ -32,7 +32,7 @@ RTL_PUBLISHED(TRdImage) {
     Property(u"Proportional", &TRdImage::FProportional, &TRdImage::SetProportional).Default(false);
     Property(u"Stretch", &TRdImage::FStretch, &TRdImage::SetStretch).Default(false);
     Property(u"Transparent", &TRdImage::FTransparent, &TRdImage::SetTransparent).Default(true);
-    Property(u"OnProgress", &TRdImage::OnProgress);
+    Property(u"OnProgress", &TRdImage::OnProgress, &TRdImage::OnProgress);
 }
 // clang-format on
 

@@ -15,7 +15,7 @@ RTL_IMPLEMENT_CLASS(TRdPaintBox)
 // clang-format off
 RTL_PUBLISHED(TRdPaintBox) {
     Property(u"HitTest", &TRdPaintBox::FHitTest, &TRdPaintBox::SetHitTest).Default(true);
-    Property(u"OnResize", &TRdPaintBox::OnResize);
+    Property(u"OnResize", &TRdPaintBox::OnResize, &TRdPaintBox::OnResize);
     Property(u"Left_Right", &TRdPaintBox::Left_Right, &TRdPaintBox::SetLeft_Right).Stored(false);
     Property(u"Top_Bottom", &TRdPaintBox::Top_Bottom, &TRdPaintBox::SetTop_Bottom).Stored(false);
     Property(u"Left_Invert", &TRdPaintBox::Left_Invert, &TRdPaintBox::SetLeft_Invert).Stored(false);

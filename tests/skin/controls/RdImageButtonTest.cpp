@@ -7,7 +7,12 @@
 
 #include "ControlsTestSupport.h"
 #include "platform/pixel/PixelMath.h"
+#include "platform/rtl/ComponentStreaming.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/MemoryStream.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/StringStream.h"
+#include "platform/rtl/StringUtils.h"
 #include "platform/vcl/HintInfo.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Picture.h"
@@ -456,4 +461,30 @@ TEST_F(TImageButtonFadeTest, APressEndsTheFadeAtOnce) {
     EXPECT_EQ(button.AniState(), ibaNone);
     EXPECT_EQ(button.AniAlpha(), 0);
     EXPECT_EQ(Hex(PaintedCentre(button)), Hex(Red)) << "pressed without a down picture: the over picture";
+}
+
+// What a form file says reaches the button: layout, colours, the fade.
+TEST_F(TImageButtonTest, PublishedPropertiesAreReadFromAForm) {
+    rtl::RegisterClass(TRdImageButton::StaticClass());
+    const std::string text = "object btn_Retry: TRdImageButton\n"
+                             "  Width = 116\n  Height = 32\n"
+                             "  Caption = 'Try again'\n"
+                             "  TextAlignY = taAlignTop\n"
+                             "  TextOffset = 4\n"
+                             "  HoverEffect = ibeSingle\n"
+                             "  FontHoverColor = clRed\n"
+                             "  IconFullClick = True\n"
+                             "end\n";
+    rtl::TStringStream input(rtl::Utf8ToString(text));
+    rtl::TMemoryStream binary;
+    rtl::ObjectTextToBinary(&input, &binary);
+    binary.SetPosition(0);
+    TRdImageButton button(nullptr);
+    rtl::ReadComponent(&binary, &button);
+    EXPECT_EQ(button.Caption(), u"Try again");
+    EXPECT_EQ(button.TextAlignY, vcl::taAlignTop);
+    EXPECT_EQ(button.TextOffset, 4);
+    EXPECT_EQ(button.HoverEffect, ibeSingle);
+    EXPECT_EQ(button.FontHoverColor, vcl::clRed);
+    EXPECT_TRUE(button.IconFullClick);
 }
