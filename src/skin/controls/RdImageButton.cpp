@@ -9,6 +9,7 @@
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/ControlCanvas.h"
 #include "platform/vcl/ControlInternals.h"
+#include "platform/vcl/Cursors.h"
 #include "platform/vcl/HintInfo.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Picture.h"
@@ -419,6 +420,8 @@ void TRdImageButton::MouseLeft() {
         SetIconState(isNormal);
     FIsCheckBoxOver = false;
     FIsIconOver = false;
+    FollowPartCursor(false, IconCursor, FIcon_LastCursor);
+    FollowPartCursor(false, CheckBoxCursor, FCheck_LastCursor);
     SetIsMouseOver(false);
 }
 
@@ -498,8 +501,25 @@ void TRdImageButton::MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, i
     inherited::MouseUp(button, shift, x, y);
 }
 
+void TRdImageButton::FollowPartCursor(bool over, vcl::TCursor partCursor, int& lastCursor) {
+    if (over && partCursor != 0 && lastCursor == -1) {
+        lastCursor = Cursor();
+        SetCursor(partCursor);
+    } else if (!over && lastCursor != -1) {
+        SetCursor(static_cast<vcl::TCursor>(lastCursor));
+        lastCursor = -1;
+    }
+}
+
 void TRdImageButton::MouseMove(vcl::TShiftState shift, int x, int y) {
     const bool overIcon = Contains(IconRect(), x, y);
+    const bool overBoxPart = FShowCheckBox && Contains(CheckBoxRect(), x, y);
+    // A part with a hint of its own: crossing its edge hides the hint shown.
+    const bool crossedBox = std::exchange(FOverBoxPart, overBoxPart) != overBoxPart;
+    if ((overIcon != FIsIconOver && !IconHint.empty()) || (crossedBox && !CheckBoxHint.empty()))
+        vcl::Application->CancelHint();
+    FollowPartCursor(overIcon, IconCursor, FIcon_LastCursor);
+    FollowPartCursor(overBoxPart, CheckBoxCursor, FCheck_LastCursor);
     if (overIcon != FIsIconOver) {
         FIsIconOver = overIcon;
         const bool keep = FMouseEnterIconState == isHover || FMouseEnterIconState == isSelected;
@@ -688,6 +708,8 @@ RTL_PUBLISHED(TRdImageButton) {
     Property(u"FontDisabledColor", &TRdImageButton::FontDisabledColor, &TRdImageButton::FontDisabledColor).Type(vcl::ColorTypeInfo()).Default(vcl::cl3DDkShadow);
     Property(u"FontSelectedColor", &TRdImageButton::FontSelectedColor, &TRdImageButton::FontSelectedColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);
     Property(u"FontCheckedColor", &TRdImageButton::FontCheckedColor, &TRdImageButton::FontCheckedColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);
+    Property(u"IconCursor", &TRdImageButton::IconCursor, &TRdImageButton::IconCursor).Type(vcl::CursorTypeInfo()).Default(0);
+    Property(u"CheckBoxCursor", &TRdImageButton::CheckBoxCursor, &TRdImageButton::CheckBoxCursor).Type(vcl::CursorTypeInfo()).Default(0);
     Property(u"IconHint", &TRdImageButton::IconHint, &TRdImageButton::IconHint);
     Property(u"CheckBoxHint", &TRdImageButton::CheckBoxHint, &TRdImageButton::CheckBoxHint);
     Property(u"IconOnClick", &TRdImageButton::IconOnClick, &TRdImageButton::IconOnClick);

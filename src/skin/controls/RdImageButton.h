@@ -134,6 +134,9 @@ public:
     bool IconLockBySelected = true;
     bool IconFullClick = false;
     rtl::String IconHint;
+    // The cursor over the icon and over the check box (0: the button's own).
+    vcl::TCursor IconCursor = 0;
+    vcl::TCursor CheckBoxCursor = 0;
     rtl::TNotifyEvent IconOnClick;
     [[nodiscard]] bool Expand() const noexcept { return FExpand; }
     void SetExpand(bool value);
@@ -213,6 +216,8 @@ private:
     void CMHitTest(rtl::TMessage& message);
     void CMHintShow(rtl::TMessage& message);
     [[nodiscard]] bool OnSeparateIcon(int x, int y);
+    // Switches to a part's cursor on entering it and back on leaving.
+    void FollowPartCursor(bool over, vcl::TCursor partCursor, int& lastCursor);
     [[nodiscard]] bool Unloaded() const;
 
     bool FIsMouseOver = false;
@@ -230,6 +235,9 @@ private:
     bool FIsCheckBoxOver = false;
     bool FIsIconOver = false;
     bool FDblClickPending = false;
+    bool FOverBoxPart = false;
+    int FIcon_LastCursor = -1;
+    int FCheck_LastCursor = -1;
     bool FPressedButton = false;
 
     vcl::TPicture* FImageNormal;

@@ -14,8 +14,10 @@
 #include "platform/rtl/StringStream.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/HintInfo.h"
+#include "platform/vcl/HostWindow.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Picture.h"
+#include "platform/vcl/WinControl.h"
 #include "platform/win/kernel/Time.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
@@ -487,4 +489,34 @@ TEST_F(TImageButtonTest, PublishedPropertiesAreReadFromAForm) {
     EXPECT_EQ(button.HoverEffect, ibeSingle);
     EXPECT_EQ(button.FontHoverColor, vcl::clRed);
     EXPECT_TRUE(button.IconFullClick);
+}
+
+TEST_F(TImageButtonTest, TheIconAndCheckBoxHaveCursorsOfTheirOwn) {
+    const win::HWND host = vcl::testing_host::CreateHostWindow(200, 100);
+    vcl::TWinControl window(nullptr);
+    window.SetBounds(0, 0, 200, 100);
+    window.SetParentWindow(host);
+    TRdImageButton button(nullptr);
+    button.SetParent(&window);
+    button.SetBounds(0, 0, 100, 20);
+    button.SetCursor(vcl::crDefault);
+    Assign(button.IconPicture(5), SolidPicture(10, 10, Red));
+    Assign(button.CheckBoxPicture(0), SolidPicture(10, 10, Blue));
+    button.SetShowCheckBox(true);
+    button.IconCursor = vcl::crHandPoint;
+    button.CheckBoxCursor = vcl::crHelp;
+    const vcl::TRect icon = button.IconRect();
+    const vcl::TRect box = button.CheckBoxRect();
+    button.Perform(vcl::CM_MOUSEENTER, 0, 0);
+    button.Perform(win::WM_MOUSEMOVE, 0, At(icon.left + 2, icon.top + 2));
+    EXPECT_EQ(button.Cursor(), vcl::crHandPoint);
+    button.Perform(win::WM_MOUSEMOVE, 0, At(50, 10));
+    EXPECT_EQ(button.Cursor(), vcl::crDefault);
+    button.Perform(win::WM_MOUSEMOVE, 0, At(box.left + 2, box.top + 2));
+    EXPECT_EQ(button.Cursor(), vcl::crHelp);
+    button.Perform(vcl::CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(button.Cursor(), vcl::crDefault);
+    button.SetParent(nullptr);
+    window.SetParentWindow(nullptr);
+    win::DestroyWindow(host);
 }
