@@ -13,8 +13,8 @@ namespace rtl {
 
 RTL_IMPLEMENT_ABSTRACT_CLASS(TReader)
 
-TReader::TReader(TStream* stream, int bufSize) : TFiler(stream, bufSize) {
-    FBuffer.resize(static_cast<std::size_t>(FBufSize));
+TReader::TReader(TStream* stream, int bufSize)
+    : TFiler(stream, bufSize), FMemory(ObjectCast<TCustomMemoryStream>(stream)) {
     FStreamLeft = std::max<std::int64_t>(stream->Size() - stream->Position(), 0);
 }
 
@@ -50,6 +50,21 @@ void TReader::SetPosition(std::int64_t value) {
 }
 
 bool TReader::FillBuffer() {
+    if (FMemory) {
+        // A form in memory is read where it lies: the rest of it is the
+        // buffer, and nothing is copied.
+        const std::int64_t at = FMemory->Position();
+        const std::int64_t left = std::max<std::int64_t>(FMemory->Size() - at, 0);
+        FBufPos = 0;
+        FBufEnd = static_cast<std::size_t>(left);
+        FBufData = left > 0 ? static_cast<const std::uint8_t*>(FMemory->Memory()) + at : nullptr;
+        FMemory->Seek(left, soCurrent);
+        FStreamLeft = 0;
+        return FBufEnd > 0;
+    }
+    if (FBuffer.empty())
+        FBuffer.resize(static_cast<std::size_t>(FBufSize));
+    FBufData = FBuffer.data();
     std::int64_t count = FStream->Read(FBuffer.data(), static_cast<std::int64_t>(FBuffer.size()));
     FBufPos = 0;
     FBufEnd = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -78,7 +93,7 @@ void TReader::Read(void* buffer, std::int64_t count) {
                 throw EReadError(String(SReadError));
         }
         auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(count, FBufEnd - FBufPos));
-        std::memcpy(out, FBuffer.data() + FBufPos, chunk);
+        std::memcpy(out, FBufData + FBufPos, chunk);
         FBufPos += chunk;
         out += chunk;
         count -= static_cast<std::int64_t>(chunk);
@@ -88,14 +103,14 @@ void TReader::Read(void* buffer, std::int64_t count) {
 std::uint8_t TReader::ReadByte() {
     if (FBufPos == FBufEnd && !FillBuffer())
         throw EReadError(String(SReadError));
-    return FBuffer[FBufPos++];
+    return FBufData[FBufPos++];
 }
 
 template <typename T>
 T TReader::ReadRaw() {
     T value;
     if (FBufEnd - FBufPos >= sizeof(T)) {
-        std::memcpy(&value, FBuffer.data() + FBufPos, sizeof(T));
+        std::memcpy(&value, FBufData + FBufPos, sizeof(T));
         FBufPos += sizeof(T);
     } else {
         Read(&value, sizeof(T));
@@ -139,7 +154,7 @@ TReader::TNesting::TNesting(TReader& reader) : FReader(reader) {
 TValueType TReader::NextValue() {
     if (FBufPos == FBufEnd && !FillBuffer())
         throw EReadError(String(SReadError));
-    std::uint8_t value = FBuffer[FBufPos];
+    std::uint8_t value = FBufData[FBufPos];
     if (value > vaLastValueType)
         throw EReadError(String(SInvalidImage));
     return static_cast<TValueType>(value);
@@ -161,7 +176,7 @@ bool TReader::EndOfList() {
     // Not NextValue: a component record may start with a prefix byte.
     if (FBufPos == FBufEnd && !FillBuffer())
         throw EReadError(String(SReadError));
-    return FBuffer[FBufPos] == vaNull;
+    return FBufData[FBufPos] == vaNull;
 }
 
 void TReader::ReadListBegin() {
@@ -186,7 +201,7 @@ void TReader::ReadPrefix(TFilerFlags& flags, int& childPos) {
     childPos = 0;
     if (FBufPos == FBufEnd && !FillBuffer())
         throw EReadError(String(SReadError));
-    std::uint8_t prefix = FBuffer[FBufPos];
+    std::uint8_t prefix = FBufData[FBufPos];
     if ((prefix & 0xF0) != 0xF0)
         return;
     ++FBufPos;

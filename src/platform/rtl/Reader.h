@@ -166,7 +166,10 @@ private:
     static void CallLoaded(const std::vector<TComponent*>& components);
     friend void NotifyGlobalLoading();
 
+    // What is buffered: FBuffer, or a form in memory where it lies.
     std::vector<std::uint8_t> FBuffer;
+    const std::uint8_t* FBufData = nullptr;
+    TCustomMemoryStream* FMemory = nullptr;
     std::size_t FBufPos = 0;
     std::size_t FBufEnd = 0;
     std::int64_t FStreamLeft = 0;

@@ -649,4 +649,24 @@ TEST_F(FilerTest, BinaryValuesArriveWholeAndTheReaderContinuesAfterThem) {
         }
 }
 
+TEST_F(FilerTest, AReaderGivesBackWhatItHasNotRead) {
+    // A reader reads ahead (a buffer, or the whole rest of a form in
+    // memory); when it goes, the stream stands right after what it read.
+    const TBytes8 bytes = Written([](TWriter& w) {
+        w.WriteInteger(70000);
+        w.WriteString(u"next");
+    });
+    TMemoryStream memory;
+    memory.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+    memory.SetPosition(0);
+    {
+        TReader reader(&memory);
+        EXPECT_EQ(reader.ReadInteger(), 70000);
+        EXPECT_EQ(reader.Position(), 5);
+    }
+    EXPECT_EQ(memory.Position(), 5);
+    TReader again(&memory);
+    EXPECT_EQ(again.ReadString(), u"next");
+}
+
 } // namespace
