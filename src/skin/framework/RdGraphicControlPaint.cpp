@@ -229,7 +229,7 @@ void TRdGraphicControl::PaintComposited(win::HDC dc, const vcl::TRect& clip) {
     const auto alpha = static_cast<std::uint8_t>(skin.DrawAlpha());
     // A stamped buffer with nothing to paint over it is composed as it is:
     // the working image would only copy it.
-    if (skin.DrawBufferTk() != 0 && FControls.empty() && !OnPaintFinally) {
+    if (skin.DrawBufferTk() != 0 && FControls.empty() && !OnPaintFinally && draw.DrawBlur() == 0) {
         skin.DrawBufferRect() = {};
         buffer->DrawRect(dc, area.left, area.top, dstW, dstH, area.left, area.top, w, h, alpha,
                          draw.DrawGray(), draw.SmoothFilter(), nullptr);
@@ -264,6 +264,10 @@ void TRdGraphicControl::PaintComposited(win::HDC dc, const vcl::TRect& clip) {
             OnPaintFinally(this);
     });
     win::RestoreDC(workDC, saved);
+    // The control's own blur softens what it and its children drew, as the
+    // windowed controls' composing does; the draw buffer keeps it sharp.
+    if (draw.DrawBlur() > 0)
+        work->GaussBlur(draw.DrawBlur(), Width(), Height(), 0, 0);
     work->DrawRect(dc, area.left, area.top, dstW, dstH, area.left, area.top, w, h, alpha, draw.DrawGray(),
                    draw.SmoothFilter(), nullptr);
     work->Free();

@@ -4,9 +4,11 @@
 
 #include "FrameworkTestSupport.h"
 #include "platform/pixel/PixelMath.h"
+#include "platform/vcl/Brush.h"
 #include "platform/vcl/ControlInternals.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/WinUser.h"
+#include "skin/framework/RdControlCanvas.h"
 #include "skin/framework/SkinClassDraw.h"
 #include "skin/imaging/GdiAlphaHooks.h"
 #include "skin/imaging/PngImage.h"
@@ -49,6 +51,18 @@ public:
 private:
     [[nodiscard]] std::uint32_t* Row(int y) const { return static_cast<std::uint32_t*>(FImage->Scanline(y)); }
     TPngImage* FImage;
+};
+
+// Red on its left half, nothing on its right: an edge for a blur to soften.
+class THalfRed : public TRdProbeGraphic {
+public:
+    using TRdProbeGraphic::TRdProbeGraphic;
+
+protected:
+    void Paint() override {
+        Canvas()->Brush()->SetColor(vcl::clRed);
+        Canvas()->FillRect(vcl::Rect(0, 0, Width() / 2, Height()));
+    }
 };
 
 std::string Hex(std::uint32_t v) {
@@ -122,6 +136,36 @@ TEST(RdGraphicControlPaint, ZoomGreyAndDirectPainting) {
         control.Perform(win::WM_PAINT, reinterpret_cast<win::WPARAM>(target.DC()), 0);
         EXPECT_EQ(Hex(target.At(row.x, row.y)), Hex(row.expected)) << row.name;
     }
+}
+
+TEST(RdGraphicControlPaint, TheControlsOwnBlurSoftensItsDrawingBeforeComposing) {
+    // What the control drew (red, then nothing), blurred as an image with
+    // the same radius, then composed over white, as the windowed controls
+    // compose.
+    TSurface target(40, 20, White);
+    THalfRed control(nullptr);
+    control.SetBounds(0, 0, 20, 10);
+    control.AllSkin()->Draw()->SetByIndex(3, 2);
+    control.DrawTo(target.DC(), 0, 0);
+    TPngImage* reference = TPngImage::CreateBlank(COLOR_RGBALPHA, 8, 20, 10, true, false, true);
+    reference->AlphaMode = pamPremultiplied;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            static_cast<std::uint32_t*>(reference->Scanline(y))[x] = x < 10 ? Red : 0;
+    reference->GaussBlur(2, 0, 0, 0, 0);
+    for (int x = 6; x < 16; ++x) {
+        const std::uint32_t blurred = static_cast<std::uint32_t*>(reference->Scanline(5))[x];
+        EXPECT_EQ(Hex(target.At(x, 5)),
+                  Hex(pixel::DrawPixelBgra32(White, blurred, 255, pixel::TSourceAlpha::saPremultiplied)))
+            << x;
+    }
+    EXPECT_NE(Hex(target.At(10, 5)), Hex(White)) << "the red reaches past its edge";
+    // Recomposed from the stamped buffer: blurred the same.
+    TSurface again(40, 20, White);
+    control.DrawTo(again.DC(), 0, 0);
+    for (int x = 6; x < 16; ++x)
+        EXPECT_EQ(Hex(again.At(x, 5)), Hex(target.At(x, 5))) << x;
+    reference->Free();
 }
 
 TEST(RdGraphicControlPaint, ATranslucentChildOverItsParent) {
