@@ -19,6 +19,7 @@
 #include "skin/controls/FlagScope.h"
 #include "skin/framework/RdControlCanvas.h"
 #include "skin/framework/RdFont.h"
+#include "skin/framework/RdSizeConstraints.h"
 #include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/resources/RdTimer.h"
@@ -78,6 +79,8 @@ TRdImageButton::TRdImageButton(rtl::TComponent* owner) : TRdGraphicControl(owner
     style.Exclude(vcl::csSetCaption);
     style.Include(vcl::csCaptureMouse);
     FMemImageRange = TPngImage::CreateBlank(COLOR_RGB, 8, 1, 1, true, false, false);
+    FOldConstraintsChange = Constraints()->OnChange;
+    Constraints()->OnChange = rtl::TNotifyEvent(this, &TRdImageButton::ConstraintsChanged);
     FAniTimer = new TRdTimer(nullptr);
     FAniTimer->SetEnabled(false);
     FAniTimer->SetInterval(10);
@@ -264,6 +267,23 @@ void TRdImageButton::CheckBoxChanged(rtl::TObject* /*sender*/) {
 }
 
 // --- auto size
+
+// The old handler runs as a measuring step; the edge the caption is
+// aligned to stays where it was.
+void TRdImageButton::ConstraintsChanged(rtl::TObject* sender) {
+    const int right = Left() + Width();
+    const int bottom = Top() + Height();
+    {
+        TFlagScope measuring(FBoundsAdjusting);
+        if (FOldConstraintsChange)
+            FOldConstraintsChange(sender);
+    }
+    if (ButtonCaptionAlignment == vcl::taRightJustify)
+        SetLeft(right - Width());
+    if (TextAlignY == vcl::taAlignBottom)
+        SetTop(bottom - Height());
+    AdjustSize();
+}
 
 void TRdImageButton::MeasuringPaint() {
     win::HDC dc = win::CreateCompatibleDC(nullptr);

@@ -203,6 +203,7 @@ private:
     void PictureChanged(rtl::TObject* sender);
     void IconChanged(rtl::TObject* sender);
     void CheckBoxChanged(rtl::TObject* sender);
+    void ConstraintsChanged(rtl::TObject* sender);
     void AniTimerTick(rtl::TObject* sender);
     void StartAnimation(TAniState state);
     void StopAnimation();
@@ -236,6 +237,7 @@ private:
     bool FIsIconOver = false;
     bool FDblClickPending = false;
     bool FOverBoxPart = false;
+    rtl::TNotifyEvent FOldConstraintsChange;
     int FIcon_LastCursor = -1;
     int FCheck_LastCursor = -1;
     bool FPressedButton = false;

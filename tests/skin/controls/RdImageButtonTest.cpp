@@ -22,6 +22,7 @@
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
 #include "skin/framework/RdFont.h"
+#include "skin/framework/RdSizeConstraints.h"
 #include "skin/imaging/DesignRect.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/resources/RdTimer.h"
@@ -519,4 +520,13 @@ TEST_F(TImageButtonTest, TheIconAndCheckBoxHaveCursorsOfTheirOwn) {
     button.SetParent(nullptr);
     window.SetParentWindow(nullptr);
     win::DestroyWindow(host);
+}
+
+TEST_F(TImageButtonTest, AConstraintsChangeKeepsTheAlignedEdge) {
+    TRdImageButton button(nullptr);
+    button.ButtonCaptionAlignment = vcl::taRightJustify;
+    button.SetBounds(100, 10, 80, 30);
+    button.Constraints()->SetMaxWidth(50);
+    EXPECT_EQ(button.Width(), 50);
+    EXPECT_EQ(button.Left() + button.Width(), 180) << "the right edge stays";
 }
