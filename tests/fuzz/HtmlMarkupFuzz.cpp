@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -29,10 +30,14 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
+// Names the failed condition's line before trapping.
+void Check(bool condition, int line) {
+    if (condition)
+        return;
+    std::fprintf(stderr, "html_markup_fuzz: the check on line %d failed\n", line);
+    std::abort();
 }
+#define CHECK(condition) Check(condition, __LINE__)
 
 constexpr int W = 160;
 constexpr int H = 80;
@@ -125,22 +130,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     skin::HtmlDrawText(&Target->Canvas, &Target->Links, markup, rect, params, painted);
 
     for (const skin::THtmlDrawResult* r : {&measured, &painted}) {
-        Check(!r->PassesDisagree);
-        Check(r->Lines <= int(markup.size()));
-        Check(r->XSize >= 0 && r->YSize >= 0);
+        CHECK(!r->PassesDisagree);
+        CHECK(r->Lines <= int(markup.size()));
+        CHECK(r->XSize >= 0 && r->YSize >= 0);
         if (r->MouseLink >= 0) {
             const vcl::TRect& box = r->MouseLinkRect;
-            Check(params.XPos >= box.left && params.XPos < box.right && params.YPos >= box.top &&
+            CHECK(params.XPos >= box.left && params.XPos < box.right && params.YPos >= box.top &&
                   params.YPos < box.bottom);
         }
     }
-    Check(measured.XSize == painted.XSize && measured.YSize == painted.YSize);
-    Check(measured.Lines == painted.Lines && measured.OutOfRect == painted.OutOfRect);
-    Check(measured.LinkCount == painted.LinkCount && measured.StripVal == painted.StripVal);
-    Check(measured.MouseLink == painted.MouseLink && measured.AnchorVal == painted.AnchorVal &&
+    CHECK(measured.XSize == painted.XSize && measured.YSize == painted.YSize);
+    CHECK(measured.Lines == painted.Lines && measured.OutOfRect == painted.OutOfRect);
+    CHECK(measured.LinkCount == painted.LinkCount && measured.StripVal == painted.StripVal);
+    CHECK(measured.MouseLink == painted.MouseLink && measured.AnchorVal == painted.AnchorVal &&
           measured.Title == painted.Title);
     const vcl::TRect& a = measured.MouseLinkRect;
     const vcl::TRect& b = painted.MouseLinkRect;
-    Check(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom);
+    CHECK(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom);
     return 0;
 }

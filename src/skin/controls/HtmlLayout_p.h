@@ -82,6 +82,9 @@ struct TPiece {
     int Width = 0;
     bool Cut = false;
     int Link = -1;
+    // The cut used up the last line of its link: the rest of the link's
+    // text is dropped, in the second pass as in the first.
+    bool Exhausts = false;
 };
 
 enum TPass { passMeasure, passPlace };

@@ -91,6 +91,7 @@ bool THtmlLayout::TextRun(TState& state, TLine& line, TPass pass, std::size_t en
     const TPiece& piece = line.Pieces[line.NextPiece++];
     PlaceRun(state, line, piece);
     state.Pos += piece.Consumed;
+    state.LinkExhausted = state.LinkExhausted || piece.Exhausts;
     return false;
 }
 
@@ -126,8 +127,7 @@ bool THtmlLayout::MeasureRun(TState& state, TLine& line, const String& run,
                          : FParams.Ellipsis;
         piece = CutWithEllipsis(run, room, EllipsisFlag(style));
         NoteCut(state);
-        if (lastLinkLine)
-            state.LinkExhausted = true;
+        piece.Exhausts = lastLinkLine;
         endsLine = true;
     }
     piece.Pos = state.Pos;
@@ -143,6 +143,7 @@ bool THtmlLayout::MeasureRun(TState& state, TLine& line, const String& run,
     line.Advance(piece.Width);
     line.HasText = true;
     state.Pos += piece.Consumed;
+    state.LinkExhausted = state.LinkExhausted || piece.Exhausts;
     line.Pieces.push_back(std::move(piece));
     return endsLine;
 }

@@ -594,6 +594,9 @@ TEST_F(HtmlDrawTextTest, MeasureAndPaintAgreeOnEveryInput) {
     TLinks links(2);
     links.Entries[1].Item.MaxLine = 1;
     const char16_t* corpus[] = {
+        // Found by the fuzz target: text after a link's cut on its last line
+        // was dropped by the measure pass only.
+        u"a long first line <A MAXLINE=1>limited link text here <FONT SIZE=4>huge</FONT><<b>",
         u"Hello <B>world</B>, <I>italic</I> <U>under</U> <S>strike</S>",
         u"<A HREF=x>first link</A> and <A HREF=y TITLE=t>a second link that wraps around</A> done",
         u"<P ALIGN=CENTER BGCOLOR=#FFFF00>centred paragraph text</P><P ALIGN=RIGHT>right</P>",
