@@ -85,6 +85,9 @@ struct TPiece {
     // The cut used up the last line of its link: the rest of the link's
     // text is dropped, in the second pass as in the first.
     bool Exhausts = false;
+    // Where the measure pass stood after it: a later cut or hanging space
+    // changes it only while nothing moved the position since.
+    int Right = 0;
 };
 
 enum TPass { passMeasure, passPlace };

@@ -142,6 +142,7 @@ bool THtmlLayout::MeasureRun(TState& state, TLine& line, const String& run,
         line.SubExtra = std::max(line.SubExtra, font.TextHeight / 4);
     line.Advance(piece.Width);
     line.HasText = true;
+    piece.Right = line.X;
     state.Pos += piece.Consumed;
     state.LinkExhausted = state.LinkExhausted || piece.Exhausts;
     line.Pieces.push_back(std::move(piece));
@@ -152,6 +153,8 @@ void THtmlLayout::HangTrailingSpaces(TLine& line) {
     if (line.Pieces.empty())
         return;
     TPiece& last = line.Pieces.back();
+    if (last.Right != line.X)
+        return;
     std::size_t keep = last.Draw.size();
     while (keep > 0 && IsBreakSpace(last.Draw[keep - 1]))
         --keep;
@@ -164,6 +167,7 @@ void THtmlLayout::HangTrailingSpaces(TLine& line) {
     if (widest)
         line.MaxX = line.X;
     last.Width = width;
+    last.Right = line.X;
 }
 
 std::size_t THtmlLayout::WordBreak(const String& run, int room, bool lineEmpty, std::size_t& next) {

@@ -330,7 +330,7 @@ bool THtmlLayout::BreakAtLinkLimit(TState& state, TLine& line, TPass pass) {
         return true;
     NoteCut(state);
     if (FParams.Ellipsis == hePathEllipsis || line.Pieces.empty() || line.Pieces.back().Link != state.Link ||
-        line.Pieces.back().Cut)
+        line.Pieces.back().Cut || line.Pieces.back().Right != line.X)
         return true;
     TPiece& last = line.Pieces.back();
     const int left = line.X - last.Width;
@@ -340,6 +340,7 @@ bool THtmlLayout::BreakAtLinkLimit(TState& state, TLine& line, TPass pass) {
     last.Width = cut.Width;
     last.Cut = true;
     line.X = left + last.Width;
+    last.Right = line.X;
     line.MaxX = widest ? line.X : std::max(line.MaxX, line.X);
     return true;
 }

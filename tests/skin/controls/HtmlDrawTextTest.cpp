@@ -597,6 +597,9 @@ TEST_F(HtmlDrawTextTest, MeasureAndPaintAgreeOnEveryInput) {
         // Found by the fuzz target: text after a link's cut on its last line
         // was dropped by the measure pass only.
         u"a long first line <A MAXLINE=1>limited link text here <FONT SIZE=4>huge</FONT><<b>",
+        // ... and a space before an indent hung at the wrap after it.
+        u"o <IND X=\"51\">i and more",
+        u"<P ALIGN=CENTER>o <IND X=\"90\">wide words here</P>",
         u"Hello <B>world</B>, <I>italic</I> <U>under</U> <S>strike</S>",
         u"<A HREF=x>first link</A> and <A HREF=y TITLE=t>a second link that wraps around</A> done",
         u"<P ALIGN=CENTER BGCOLOR=#FFFF00>centred paragraph text</P><P ALIGN=RIGHT>right</P>",
