@@ -228,12 +228,18 @@ TPrepareResult PrepareDrawBuffer(TPaintContext& c, TPrepareResult r) {
         return prComposeOnly;
     }
     skin.SetDrawBufferTk(PaintStamp());
-    c.WorkImage = Scratch(c.W, c.H);
-    c.WorkDC = c.WorkImage->Canvas()->Handle();
-    // What lies outside CopyRect is needed only when the whole image is
-    // composed or blurred; CopyRect itself is cleared or merged below.
-    if ((c.Foreign || drawBlur != 0) && !grown)
-        CopyImagePixels(*c.WorkImage, *skin.DrawBuffer(), c.Whole());
+    TPngImage* target = skin.DrawBuffer();
+    if (drawBlur == 0) {
+        // Without a blur of its own the control paints straight into its
+        // draw buffer, which is then composed as it is: the work image
+        // would only be copied in and out.
+        c.ComposeBuffer = true;
+    } else {
+        target = c.WorkImage = Scratch(c.W, c.H);
+        if (!grown)
+            CopyImagePixels(*c.WorkImage, *skin.DrawBuffer(), c.Whole());
+    }
+    c.WorkDC = target->Canvas()->Handle();
     c.SavedState = win::SaveDC(c.WorkDC);
     bool fresh = false;
     if (scale == 100) {
@@ -243,7 +249,7 @@ TPrepareResult PrepareDrawBuffer(TPaintContext& c, TPrepareResult r) {
             TPngImage* backdrop = (skin.DrawBkgBlur() > 0 && skin.DrawBufferBkgBlur())
                                       ? skin.DrawBufferBkgBlur()
                                       : skin.DrawBufferBkg();
-            CopyImagePixels(*c.WorkImage, *backdrop, c.CopyRect);
+            CopyImagePixels(*target, *backdrop, c.CopyRect);
             fresh = true;
         }
     } else {
@@ -325,10 +331,10 @@ void Compose(TPaintContext& c) {
 // After the control painted into the work image: keep it in the draw
 // buffer and compose (the whole control when painting into another surface).
 void Finish(TPaintContext& c, TPrepareResult r) {
+    c.RestoreWork();
     if (!c.ComposeBuffer) {
         if (!c.WorkImage)
             return;
-        c.RestoreWork();
         if (r != prComposeOnly)
             CopyImagePixels(*c.Skin->DrawBuffer(), *c.WorkImage, c.CopyRect);
     }
