@@ -22,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr win::COLORREF kWhite = RGB(255, 255, 255);
+constexpr win::COLORREF kWhite = win::RGB(255, 255, 255);
 constexpr std::uint32_t kFormRgb = 0x2878C8; // the form's colour, 0xRRGGBB
 constexpr int kLeft = 300;
 constexpr int kTop = 200;

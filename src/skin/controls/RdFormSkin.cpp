@@ -434,6 +434,9 @@ void TRdFormSkin::Notification(rtl::TComponent* component, rtl::TOperation opera
         FOwnerForm = nullptr;
         HookRootForm(false);
     } else if (component && (component == RootForm || component == RootFormHook)) {
+        // A hook list being freed is past its own part: no hook to remove.
+        if (component == RootFormHook)
+            RootFormHook = nullptr;
         HookRootForm(false);
     }
 }
