@@ -3,9 +3,12 @@
 
 #include "WindowedFixture.h"
 #include "platform/pixel/PixelMath.h"
+#include "platform/rtl/Exception.h"
+#include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/HostWindow.h"
 #include "platform/vcl/Messages.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/user/BufferedPaint.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
@@ -169,4 +172,36 @@ TEST_F(WindowedPaint, BufferedPaintSetAlphaChangesOnlyAlpha) {
         }
     win::EndBufferedPaint(buffer, 0);
     win::ReleaseDC(nullptr, screen);
+}
+
+TEST_F(WindowedPaint, AHandlerThatRaisesLeavesNoStateBehind) {
+    class TRaisingPanel : public TRdPanel {
+    public:
+        using TRdPanel::TRdPanel;
+        bool Raise = false;
+
+    protected:
+        void Paint() override {
+            if (Raise)
+                throw rtl::EInvalidOperation(u"paint failed");
+            TRdPanel::Paint();
+        }
+    };
+    auto* panel = Skinned<TRaisingPanel>(FRoot, HalfWhite, vcl::Rect(150, 20, 250, 120));
+    EXPECT_EQ(Hex(At(160, 30)), Hex(0xFF8080FFu));
+    const win::HDC buffer = panel->AllSkin()->DrawBuffer()->Canvas()->Handle();
+    const int level = win::SaveDC(buffer);
+    win::RestoreDC(buffer, level);
+    TPngImage* target = TPngImage::CreateBlank(COLOR_RGBALPHA, 8, 100, 100, true, false, true);
+    panel->Raise = true;
+    panel->Invalidate();
+    EXPECT_THROW(panel->Perform(win::WM_PAINT, reinterpret_cast<win::WPARAM>(target->Canvas()->Handle()), 0),
+                 rtl::EInvalidOperation);
+    EXPECT_EQ(win::SaveDC(buffer), level) << "the draw buffer's DC state was restored";
+    win::RestoreDC(buffer, level);
+    EXPECT_FALSE(vcl::TControlInternals::ControlState(panel).Contains(vcl::csCustomPaint));
+    target->Free();
+    panel->Raise = false;
+    panel->Invalidate();
+    EXPECT_EQ(Hex(At(160, 30)), Hex(0xFF8080FFu)) << "and it paints again";
 }
