@@ -345,6 +345,22 @@ TEST(SkinText, DumpPastedBackGivesTheSameValues) {
         EXPECT_EQ(again->Strings(i), lines[static_cast<std::size_t>(i)]);
 }
 
+// A value the dump cannot write names the object and the property.
+TEST(SkinText, DumpOfAnUnreadableValueSaysWhere) {
+    const std::string bytes =
+        std::string("TPF0") + "\x02TX" + "\x03obj" + "\x05Items" + "\x0E" + "\x01" + "\x04Hint" + "\x7F";
+    rtl::TMemoryStream input;
+    input.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    input.SetPosition(0);
+    rtl::TMemoryStream output;
+    try {
+        skin::SkinBinaryToText(&input, &output);
+        ADD_FAILURE() << "converted";
+    } catch (const rtl::EReadError& e) {
+        EXPECT_EQ(e.Message(), u"Error reading obj.Items[0].Hint: Invalid stream format");
+    }
+}
+
 TEST(SkinText, SectionNamesTheLookThenTheComponent) {
     TSkinSample sample(nullptr);
     EXPECT_EQ(sample.AllSkin->GetCurrentValues()->Strings(0), u"[TSkinSample]");
