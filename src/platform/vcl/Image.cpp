@@ -58,13 +58,14 @@ void TImage::PictureChanged(rtl::TObject*) {
     Invalidate();
 }
 
-TRect TImage::DestRect() const {
-    int w = FPicture->Width();
-    int h = FPicture->Height();
-    const int cw = ClientWidth();
-    const int ch = ClientHeight();
-    if (FStretch || (FProportional && (w > cw || h > ch))) {
-        if (FProportional && w > 0 && h > 0) {
+TRect FitPictureRect(int pictureWidth, int pictureHeight, int clientWidth, int clientHeight, bool stretch,
+                     bool proportional, bool center) {
+    int w = pictureWidth;
+    int h = pictureHeight;
+    const int cw = clientWidth;
+    const int ch = clientHeight;
+    if (stretch || (proportional && (w > cw || h > ch))) {
+        if (proportional && w > 0 && h > 0) {
             // Scale to the side that limits, truncating as the class library does.
             const double aspect = static_cast<double>(w) / h;
             if (w > h) {
@@ -88,12 +89,17 @@ TRect TImage::DestRect() const {
         }
     }
     TRect result = Rect(0, 0, w, h);
-    if (FCenter) {
+    if (center) {
         const int dx = (cw - w) / 2;
         const int dy = (ch - h) / 2;
         result = Rect(dx, dy, dx + w, dy + h);
     }
     return result;
+}
+
+TRect TImage::DestRect() const {
+    return FitPictureRect(FPicture->Width(), FPicture->Height(), ClientWidth(), ClientHeight(), FStretch,
+                          FProportional, FCenter);
 }
 
 void TImage::Paint() {

@@ -10,6 +10,13 @@ namespace vcl {
 
 class TPicture;
 
+// Where a picture of the given size goes in a client area: as it is, or
+// (stretched, or proportional and larger than the client) scaled to the
+// client, keeping the aspect ratio when proportional (the other side
+// truncated), centred when asked.
+[[nodiscard]] TRect FitPictureRect(int pictureWidth, int pictureHeight, int clientWidth, int clientHeight,
+                                   bool stretch, bool proportional, bool center);
+
 class TImage : public TGraphicControl {
     RTL_CLASS(TImage, TGraphicControl)
 public:

@@ -4,6 +4,7 @@
 #include "platform/vcl/Brush.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ControlInternals.h"
+#include "platform/vcl/Image.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Pen.h"
 #include "platform/vcl/Picture.h"
@@ -119,41 +120,8 @@ bool TRdImage::CanAutoSize(int& newWidth, int& newHeight) {
 }
 
 vcl::TRect TRdImage::DestRect() const {
-    int w = FPicture->Width();
-    int h = FPicture->Height();
-    const int cw = ClientWidth();
-    const int ch = ClientHeight();
-    if (FStretch || (FProportional && (w > cw || h > ch))) {
-        if (FProportional && w > 0 && h > 0) {
-            // The side that limits decides; the other is truncated.
-            const double ratio = static_cast<double>(w) / h;
-            if (w > h) {
-                w = cw;
-                h = static_cast<int>(cw / ratio);
-                if (h > ch) {
-                    h = ch;
-                    w = static_cast<int>(ch * ratio);
-                }
-            } else {
-                h = ch;
-                w = static_cast<int>(ch * ratio);
-                if (w > cw) {
-                    w = cw;
-                    h = static_cast<int>(cw / ratio);
-                }
-            }
-        } else {
-            w = cw;
-            h = ch;
-        }
-    }
-    vcl::TRect result = vcl::Rect(0, 0, w, h);
-    if (FCenter) {
-        const int dx = (cw - w) / 2;
-        const int dy = (ch - h) / 2;
-        result = vcl::Rect(dx, dy, dx + w, dy + h);
-    }
-    return result;
+    return vcl::FitPictureRect(FPicture->Width(), FPicture->Height(), ClientWidth(), ClientHeight(), FStretch,
+                               FProportional, FCenter);
 }
 
 void TRdImage::Paint() {
