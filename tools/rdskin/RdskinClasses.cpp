@@ -1,6 +1,7 @@
 #include "RdskinClasses.h"
 
 #include "platform/vcl/Shape.h"
+#include "skin/controls/RdFormSkin.h"
 #include "skin/controls/RdImageButton.h"
 #include "skin/controls/RdLabel.h"
 #include "skin/framework/RdCustomControl.h"
@@ -22,7 +23,7 @@ void Register() {
 
 void RegisterSkinClasses() {
     Register<skin::TRdImage, skin::TRdPaintBox, skin::TRdPanel, skin::TRdCustomControl, skin::TRdLabel,
-             skin::TRdImageButton, skin::TRdTimer, vcl::TShape>();
+             skin::TRdImageButton, skin::TRdFormSkin, skin::TRdTimer, vcl::TShape>();
 }
 
 } // namespace rdskin
