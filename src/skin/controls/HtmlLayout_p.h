@@ -88,6 +88,8 @@ struct TPiece {
     // Where the measure pass stood after it: a later cut or hanging space
     // changes it only while nothing moved the position since.
     int Right = 0;
+    // The line's widest position before the piece.
+    int MaxBefore = 0;
 };
 
 enum TPass { passMeasure, passPlace };
@@ -129,6 +131,16 @@ struct TLine {
         MaxX = std::max(MaxX, X);
     }
     void Advance(int dx) { MoveTo(X + dx); }
+    // The last piece, which ends at X, changed its width: X follows, and
+    // the widest position is the one before it unless something reached
+    // further since.
+    void Reshape(TPiece& last, int width) {
+        const bool widest = MaxX == X;
+        X += width - last.Width;
+        MaxX = widest ? std::max(last.MaxBefore, X) : std::max(MaxX, X);
+        last.Width = width;
+        last.Right = X;
+    }
 };
 
 // One realised font of the call with its metrics.

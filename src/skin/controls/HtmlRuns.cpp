@@ -140,6 +140,7 @@ bool THtmlLayout::MeasureRun(TState& state, TLine& line, const String& run,
         line.SupExtra = std::max(line.SupExtra, font.TextHeight / 4);
     if (state.Sub)
         line.SubExtra = std::max(line.SubExtra, font.TextHeight / 4);
+    piece.MaxBefore = line.MaxX;
     line.Advance(piece.Width);
     line.HasText = true;
     piece.Right = line.X;
@@ -161,13 +162,7 @@ void THtmlLayout::HangTrailingSpaces(TLine& line) {
     if (keep == last.Draw.size() || last.Cut)
         return;
     last.Draw.resize(keep);
-    const int width = RunWidth(last.Draw);
-    const bool widest = line.MaxX == line.X;
-    line.X -= last.Width - width;
-    if (widest)
-        line.MaxX = line.X;
-    last.Width = width;
-    last.Right = line.X;
+    line.Reshape(last, RunWidth(last.Draw));
 }
 
 std::size_t THtmlLayout::WordBreak(const String& run, int room, bool lineEmpty, std::size_t& next) {

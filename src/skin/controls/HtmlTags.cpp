@@ -333,15 +333,11 @@ bool THtmlLayout::BreakAtLinkLimit(TState& state, TLine& line, TPass pass) {
         line.Pieces.back().Cut || line.Pieces.back().Right != line.X)
         return true;
     TPiece& last = line.Pieces.back();
-    const int left = line.X - last.Width;
-    const bool widest = line.MaxX == line.X;
-    const TPiece cut = CutWithEllipsis(last.Draw + u"...", FRect.right - left, win::DT_END_ELLIPSIS);
+    const TPiece cut =
+        CutWithEllipsis(last.Draw + u"...", FRect.right - (line.X - last.Width), win::DT_END_ELLIPSIS);
     last.Draw = cut.Draw;
-    last.Width = cut.Width;
     last.Cut = true;
-    line.X = left + last.Width;
-    last.Right = line.X;
-    line.MaxX = widest ? line.X : std::max(line.MaxX, line.X);
+    line.Reshape(last, cut.Width);
     return true;
 }
 
