@@ -26,10 +26,10 @@ RTL_IMPLEMENT_CLASS(TRdGraphicControl)
 
 // clang-format off
 RTL_PUBLISHED(TRdGraphicControl) {
-    Property(u"OnPosChanged", &TRdGraphicControl::OnPosChanged);
-    Property(u"OnPaintFinally", &TRdGraphicControl::OnPaintFinally);
-    Property(u"OnMouseHitTest", &TRdGraphicControl::OnMouseHitTest);
-    Property(u"OnResize", &TRdGraphicControl::OnResize);
+    Property(u"OnPosChanged", &TRdGraphicControl::OnPosChanged, &TRdGraphicControl::OnPosChanged);
+    Property(u"OnPaintFinally", &TRdGraphicControl::OnPaintFinally, &TRdGraphicControl::OnPaintFinally);
+    Property(u"OnMouseHitTest", &TRdGraphicControl::OnMouseHitTest, &TRdGraphicControl::OnMouseHitTest);
+    Property(u"OnResize", &TRdGraphicControl::OnResize, &TRdGraphicControl::OnResize);
     Property(u"HitTest", &TRdGraphicControl::FHitTest, &TRdGraphicControl::SetHitTest).Default(true);
     Property(u"Left_Right", &TRdGraphicControl::Left_Right, &TRdGraphicControl::SetLeft_Right).Stored(false);
     Property(u"Top_Bottom", &TRdGraphicControl::Top_Bottom, &TRdGraphicControl::SetTop_Bottom).Stored(false);

@@ -74,6 +74,21 @@ struct TGraphicTree : THostedTree {
     TRdProbeGraphic* B;
 };
 
+// A root whose published methods a form's events name.
+class TEventRoot : public rtl::TComponent {
+    RTL_CLASS(TEventRoot, rtl::TComponent)
+public:
+    using TComponent::TComponent;
+    void Notified(rtl::TObject*) { ++Notifications; }
+    void HitTested(rtl::TObject*, int, int, int& hitResult) { hitResult = 7; }
+    int Notifications = 0;
+};
+RTL_IMPLEMENT_CLASS(TEventRoot)
+RTL_PUBLISHED(TEventRoot) {
+    Method(u"Notified", &TEventRoot::Notified);
+    Method(u"HitTested", &TEventRoot::HitTested);
+}
+
 } // namespace
 
 TEST(RdGraphicControl, FreeingItselfInItsOwnHandlerRaisesAndKeepsItAlive) {
@@ -330,6 +345,22 @@ TEST(RdGraphicControl, ChildrenLimitTheSizeWithTheirMarginsAndThePadding) {
         EXPECT_EQ(tree.Parent->Width(), row.SmallW);
         EXPECT_EQ(tree.Parent->Height(), row.SmallH);
     }
+}
+
+TEST(RdGraphicControl, ItsEventsAreSetByName) {
+    // As a form reader sets them: each event takes the root's method.
+    TEventRoot root(nullptr);
+    TRdProbeGraphic control(&root);
+    for (const char16_t* name : {u"OnPosChanged", u"OnPaintFinally", u"OnResize"})
+        rtl::SetMethodProp(&control, name, rtl::MethodAddress(&root, u"Notified"));
+    rtl::SetMethodProp(&control, u"OnMouseHitTest", rtl::MethodAddress(&root, u"HitTested"));
+    control.OnPosChanged(&control);
+    control.OnPaintFinally(&control);
+    control.OnResize(&control);
+    EXPECT_EQ(root.Notifications, 3);
+    int hit = 0;
+    control.OnMouseHitTest(&control, 1, 2, hit);
+    EXPECT_EQ(hit, 7);
 }
 
 TEST(RdGraphicControl, SkinPartsAreInPlace) {
