@@ -11,6 +11,7 @@
 //   one at least), or a size is negative;
 // - a link is reported under the point but its rectangle does not hold it.
 
+#include "HtmlMarkupInput.h"
 #include "platform/rtl/String.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Font.h"
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -39,8 +39,8 @@ void Check(bool condition, int line) {
 }
 #define CHECK(condition) Check(condition, __LINE__)
 
-constexpr int W = 160;
-constexpr int H = 80;
+using htmlfuzz::H;
+using htmlfuzz::W;
 
 class TFuzzLinks : public skin::THtmlLinkItems {
 public:
@@ -95,31 +95,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 6 || size > 4096)
+    htmlfuzz::TInput input;
+    if (!htmlfuzz::DecodeInput(data, size, input))
         return 0;
-    const std::uint8_t layout = data[0];
-    const std::uint8_t flags = data[1];
-    skin::THtmlDrawParams params;
-    params.Alignment = static_cast<vcl::TAlignment>(layout % 3);
-    params.Ellipsis = static_cast<skin::THtmlEllipsis>((layout >> 2) % 4);
-    params.WordWrap = (flags & 1) == 0;
-    params.WrapChar = (flags & 2) != 0;
-    params.ShowPrefix = (flags & 4) != 0;
-    params.LineSpacing = (flags >> 3 & 3) * 3 - 2;
-    params.HoverLink = (flags >> 5 & 3) - 1;
-    params.XPos = data[2] % (W + 8) - 4;
-    params.YPos = data[3] % (H + 8) - 4;
-    if (data[2] == 0xFF)
-        params.XPos = params.YPos = -1;
-    Target->Links.Count = data[4] % 4;
-    for (std::size_t i = 0; i < Target->Links.Items.size(); ++i) {
-        Target->Links.Items[i].MaxLine = int(data[4] >> (2 + i) & 3) - 1;
-        Target->Links.Items[i].FixedWidth = (data[5] >> i & 1) != 0;
-        Target->Links.Items[i].ColorBg = (data[5] >> (3 + i) & 1) ? vcl::clYellow : vcl::clNone;
+    Target->Links.Count = input.LinkCount;
+    for (int i = 0; i < htmlfuzz::MaxItems; ++i) {
+        Target->Links.Items[std::size_t(i)].MaxLine = input.Items[i].MaxLine;
+        Target->Links.Items[std::size_t(i)].FixedWidth = input.Items[i].FixedWidth;
+        Target->Links.Items[std::size_t(i)].ColorBg = input.Items[i].Background ? vcl::clYellow : vcl::clNone;
     }
-    const vcl::TRect rect{layout >> 4, 2, W - (data[5] >> 6) * 40, H - 2};
-    const rtl::String markup =
-        rtl::Utf8ToString(std::string_view(reinterpret_cast<const char*>(data) + 6, size - 6));
+    skin::THtmlDrawParams params = input.Params;
+    const vcl::TRect rect = input.Rect;
+    const rtl::String& markup = input.Markup;
 
     skin::THtmlDrawResult measured;
     params.CalcOnly = true;

@@ -3,8 +3,11 @@
 // measure and paint passes agreeing on every input.
 
 #include "HtmlTestSupport.h"
+#include "fuzz/HtmlMarkupInput.h"
 #include "support/NamedRows.h"
+#include "support/TestFiles.h"
 
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -588,6 +591,21 @@ TEST_F(HtmlDrawTextTest, TheCanvasIsLeftAsItWas) {
     EXPECT_EQ(Buffer.Canvas.Font()->Height(), -12);
 }
 
+void ExpectSameLayout(const THtmlDrawResult& m, const THtmlDrawResult& p, const std::string& name) {
+    EXPECT_EQ(m.XSize, p.XSize) << name;
+    EXPECT_EQ(m.YSize, p.YSize) << name;
+    EXPECT_EQ(m.Lines, p.Lines) << name;
+    EXPECT_EQ(m.OutOfRect, p.OutOfRect) << name;
+    EXPECT_EQ(m.LinkCount, p.LinkCount) << name;
+    EXPECT_EQ(m.MouseLink, p.MouseLink) << name;
+    EXPECT_EQ(m.AnchorVal, p.AnchorVal) << name;
+    EXPECT_EQ(m.StripVal, p.StripVal) << name;
+    EXPECT_EQ(m.MouseLinkRect.left, p.MouseLinkRect.left) << name;
+    EXPECT_EQ(m.MouseLinkRect.top, p.MouseLinkRect.top) << name;
+    EXPECT_EQ(m.MouseLinkRect.right, p.MouseLinkRect.right) << name;
+    EXPECT_EQ(m.MouseLinkRect.bottom, p.MouseLinkRect.bottom) << name;
+}
+
 // Measuring and painting agree on sizes, lines, links and plain text, and
 // each line's second pass ends where its measure pass did.
 TEST_F(HtmlDrawTextTest, MeasureAndPaintAgreeOnEveryInput) {
@@ -622,22 +640,48 @@ TEST_F(HtmlDrawTextTest, MeasureAndPaintAgreeOnEveryInput) {
                 const THtmlDrawResult m = Draw(markup, vcl::Rect(0, 0, width, 60), params, &links);
                 params.CalcOnly = false;
                 const THtmlDrawResult p = Draw(markup, vcl::Rect(0, 0, width, 60), params, &links);
-                const std::string name = rtl::StringToUtf8(markup) + " at width " + std::to_string(width);
-                EXPECT_EQ(m.XSize, p.XSize) << name;
-                EXPECT_EQ(m.YSize, p.YSize) << name;
-                EXPECT_EQ(m.Lines, p.Lines) << name;
-                EXPECT_EQ(m.OutOfRect, p.OutOfRect) << name;
-                EXPECT_EQ(m.LinkCount, p.LinkCount) << name;
-                EXPECT_EQ(m.MouseLink, p.MouseLink) << name;
-                EXPECT_EQ(m.AnchorVal, p.AnchorVal) << name;
-                EXPECT_EQ(m.StripVal, p.StripVal) << name;
-                EXPECT_EQ(m.MouseLinkRect.left, p.MouseLinkRect.left) << name;
-                EXPECT_EQ(m.MouseLinkRect.top, p.MouseLinkRect.top) << name;
-                EXPECT_EQ(m.MouseLinkRect.right, p.MouseLinkRect.right) << name;
-                EXPECT_EQ(m.MouseLinkRect.bottom, p.MouseLinkRect.bottom) << name;
+                ExpectSameLayout(m, p, rtl::StringToUtf8(markup) + " at width " + std::to_string(width));
             }
         }
     }
+}
+
+// The inputs of the fuzz target's seed folder, the ones it found among
+// them, replayed as the target reads them.
+TEST_F(HtmlDrawTextTest, TheFuzzSeedsMeasureAndPaintAlike) {
+    const std::filesystem::path seeds =
+        std::filesystem::path(LUMORA_SOURCE_DIR) / "tests/fuzz/seeds/html_markup";
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        const std::string bytes = testsupport::ReadTextFile(entry.path().string());
+        htmlfuzz::TInput input;
+        ASSERT_TRUE(
+            htmlfuzz::DecodeInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), input));
+        TLinks links(htmlfuzz::MaxItems);
+        for (int i = 0; i < htmlfuzz::MaxItems; ++i) {
+            TLinks::TEntry& e = links.Entries[std::size_t(i)];
+            e.Font->SetHeight(-11 - 3 * i);
+            e.Item.FontHover = e.Font.get();
+            e.Item.MaxLine = input.Items[i].MaxLine;
+            e.Item.FixedWidth = input.Items[i].FixedWidth;
+            e.Item.ColorBg = input.Items[i].Background ? vcl::clYellow : vcl::clNone;
+        }
+        links.Entries.resize(std::size_t(input.LinkCount));
+        TBuffer buffer(htmlfuzz::W, htmlfuzz::H);
+        THtmlDrawParams params = input.Params;
+        THtmlDrawResult m;
+        params.CalcOnly = true;
+        HtmlDrawText(&buffer.Canvas, &links, input.Markup, input.Rect, params, m);
+        THtmlDrawResult p;
+        params.CalcOnly = false;
+        HtmlDrawText(&buffer.Canvas, &links, input.Markup, input.Rect, params, p);
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(m.PassesDisagree) << name;
+        EXPECT_FALSE(p.PassesDisagree) << name;
+        ExpectSameLayout(m, p, name);
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 7);
 }
 
 } // namespace
