@@ -29,6 +29,12 @@ String UpperValue(StringView upper, StringView name) {
     return HtmlTagAttribute(upper, upper, name);
 }
 
+// Offsets, indents and spacings in pixels stay within GDI's 16-bit
+// coordinate range, so positions and line tops cannot overflow.
+int Coordinate(StringView value) {
+    return std::clamp(HtmlIntegerValue(value), -32767, 32767);
+}
+
 // Font sizes are in points at 96 pixels per inch; "SIZE" 1 to 5 are the
 // HTML steps.
 int HeightOfPoints(int points) {
@@ -98,7 +104,7 @@ THtmlLayout::TTagEnd THtmlLayout::OpenTag(TState& state, TLine& line, TPass pass
                 return teNone;
             AddPlain(state, pass, u"\r\n");
             if (HasAttribute(upper, u"LINESPACE")) {
-                line.Spacing = HtmlIntegerValue(UpperValue(upper, u"LINESPACE"));
+                line.Spacing = Coordinate(UpperValue(upper, u"LINESPACE"));
                 line.SpacingSet = true;
             }
             return BreakAtLinkLimit(state, line, pass) ? teWrap : teAfter;
@@ -131,7 +137,7 @@ THtmlLayout::TTagEnd THtmlLayout::OpenTag(TState& state, TLine& line, TPass pass
         if (upper == u"I") {
             state.Font.lfItalic = 1;
         } else if (StartsWith(upper, u"IN")) {
-            const int x = HtmlIntegerValue(UpperValue(upper, u"X"));
+            const int x = Coordinate(UpperValue(upper, u"X"));
             if (line.Origin + x > line.X)
                 line.MoveTo(line.Origin + x);
         } else if (StartsWith(upper, u"IM")) {
@@ -140,7 +146,7 @@ THtmlLayout::TTagEnd THtmlLayout::OpenTag(TState& state, TLine& line, TPass pass
         return teNone;
     case u'L':
         if (StartsWith(upper, u"LINESPACE") && upper.find(u'=') != StringView::npos) {
-            state.LineSpacing = HtmlIntegerValue(HtmlAttributeValue(upper));
+            state.LineSpacing = Coordinate(HtmlAttributeValue(upper));
             return teNone;
         }
         return Bullet(state, line, pass, tag, upper);
@@ -152,7 +158,7 @@ THtmlLayout::TTagEnd THtmlLayout::OpenTag(TState& state, TLine& line, TPass pass
             return lineHasText ? teAfter : teNone;
         }
         if (StartsWith(upper, u"OF")) {
-            state.Offset = std::max(0, HtmlIntegerValue(UpperValue(upper, u"X")));
+            state.Offset = std::max(0, Coordinate(UpperValue(upper, u"X")));
             line.MoveTo(line.Origin + state.Offset);
         }
         return teNone;
@@ -430,7 +436,7 @@ THtmlLayout::TTagEnd THtmlLayout::ParagraphTag(TState& state, TLine& line, TPass
     else if (align == u"CENTER")
         state.Align = vcl::taCenter;
     if (HasAttribute(upper, u"INDENT"))
-        state.Indent = HtmlIntegerValue(UpperValue(upper, u"INDENT"));
+        state.Indent = Coordinate(UpperValue(upper, u"INDENT"));
     const bool bandBefore = state.Band;
     if (HasAttribute(upper, u"BGCOLOR") && !FParams.KeepColors) {
         state.Band = true;

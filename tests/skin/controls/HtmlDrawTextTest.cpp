@@ -566,6 +566,14 @@ TEST_F(HtmlDrawTextTest, EveryLineConsumesSomethingWhateverTheInput) {
         {"no wrapping, no room", u"abc def ghi", vcl::Rect(0, 0, 3, 100), noWrap},
         {"an offset past the right edge", u"<OF X=\"500\">a b c", vcl::Rect(0, 0, 50, 100), {}},
         {"breaks only", u"<BR><BR><P></P><HR></L>", vcl::Rect(0, 0, 50, 100), {}},
+        {"huge offsets and spacings",
+         u"<OF X=99999999999>a<IND X=\"99999999999\">b<P INDENT=\"-99999999999\">c",
+         vcl::Rect(0, 0, 50, 100),
+         {}},
+        {"huge spacings",
+         u"<LINESPACE=99999999999>a<BR LINESPACE=-99999999999>b",
+         vcl::Rect(0, 0, 50, 100),
+         {}},
     };
     for (const TRow& row : rows) {
         for (const bool calcOnly : {true, false}) {
