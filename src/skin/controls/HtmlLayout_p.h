@@ -118,6 +118,9 @@ struct TLine {
     bool SpacingSet = false;
     std::size_t End = 0;
     std::vector<TPiece> Pieces;
+    // Pieces before this index stay as placed: a tag after them decided
+    // something by the position they left (an indent or an offset).
+    std::size_t ReshapeFrom = 0;
     std::size_t NextPiece = 0;
     // Place pass: the line's full height and the bottom of normal text.
     int Total = 0;

@@ -154,7 +154,7 @@ void THtmlLayout::HangTrailingSpaces(TLine& line) {
     if (line.Pieces.empty())
         return;
     TPiece& last = line.Pieces.back();
-    if (last.Right != line.X)
+    if (last.Right != line.X || line.Pieces.size() <= line.ReshapeFrom)
         return;
     std::size_t keep = last.Draw.size();
     while (keep > 0 && IsBreakSpace(last.Draw[keep - 1]))

@@ -137,6 +137,7 @@ THtmlLayout::TTagEnd THtmlLayout::OpenTag(TState& state, TLine& line, TPass pass
         if (upper == u"I") {
             state.Font.lfItalic = 1;
         } else if (StartsWith(upper, u"IN")) {
+            line.ReshapeFrom = line.Pieces.size();
             const int x = Coordinate(UpperValue(upper, u"X"));
             if (line.Origin + x > line.X)
                 line.MoveTo(line.Origin + x);
@@ -158,6 +159,7 @@ THtmlLayout::TTagEnd THtmlLayout::OpenTag(TState& state, TLine& line, TPass pass
             return lineHasText ? teAfter : teNone;
         }
         if (StartsWith(upper, u"OF")) {
+            line.ReshapeFrom = line.Pieces.size();
             state.Offset = std::max(0, Coordinate(UpperValue(upper, u"X")));
             line.MoveTo(line.Origin + state.Offset);
         }
@@ -336,7 +338,8 @@ bool THtmlLayout::BreakAtLinkLimit(TState& state, TLine& line, TPass pass) {
         return true;
     NoteCut(state);
     if (FParams.Ellipsis == hePathEllipsis || line.Pieces.empty() || line.Pieces.back().Link != state.Link ||
-        line.Pieces.back().Cut || line.Pieces.back().Right != line.X)
+        line.Pieces.back().Cut || line.Pieces.back().Right != line.X ||
+        line.Pieces.size() <= line.ReshapeFrom)
         return true;
     TPiece& last = line.Pieces.back();
     const TPiece cut =

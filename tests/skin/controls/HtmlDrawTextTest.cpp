@@ -689,7 +689,7 @@ TEST_F(HtmlDrawTextTest, TheFuzzSeedsMeasureAndPaintAlike) {
         ExpectSameLayout(m, p, name);
         ++replayed;
     }
-    EXPECT_GE(replayed, 7);
+    EXPECT_GE(replayed, 9);
 }
 
 } // namespace
