@@ -12,6 +12,7 @@
 #include "platform/win/user/Window.h"
 #include "platform/win/user/WindowPos.h"
 #include "skin/controls/RdFormSkin.h"
+#include "skin/framework/LayerAlpha.h"
 #include "skin/imaging/DesignGraphic.h"
 #include "skin/imaging/PngImage.h"
 #include "skin/imaging/PngImageCanvas.h"
@@ -68,12 +69,7 @@ TRdFormShadowBg::~TRdFormShadowBg() {
 }
 
 void TRdFormShadowBg::SetAlphaBlendValue(win::BYTE value) {
-    if (FDrawBlend.SourceConstantAlpha == value)
-        return;
-    FDrawBlend.SourceConstantAlpha = value;
-    if (HandleAllocated())
-        win::UpdateLayeredWindow(WindowHandle(), nullptr, nullptr, nullptr, nullptr, nullptr, 0, &FDrawBlend,
-                                 win::ULW_ALPHA);
+    SetLayerAlpha(FDrawBlend, HandleAllocated() ? WindowHandle() : nullptr, value);
 }
 
 void TRdFormShadowBg::CreateParams(vcl::TCreateParams& params) {

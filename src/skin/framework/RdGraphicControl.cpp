@@ -11,6 +11,7 @@
 #include "platform/vcl/Margins.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/user/Rect.h"
+#include "skin/framework/ContainerEdges.h"
 #include "skin/framework/RdAutoAlign.h"
 #include "skin/framework/RdControlCanvas.h"
 #include "skin/framework/RdFont.h"
@@ -362,23 +363,19 @@ vcl::TPoint TRdGraphicControl::ScreenToClient(const vcl::TPoint& point, bool abs
 // --- position properties
 
 int TRdGraphicControl::Left_Invert() const {
-    const vcl::TControl* container = Container();
-    return container ? container->ClientWidth() - Left() - Width() : 0;
+    return LeftInvertIn(*this, Container());
 }
 
 void TRdGraphicControl::SetLeft_Invert(int value) {
-    if (const vcl::TControl* container = Container())
-        SetLeft(container->ClientWidth() - value - Width());
+    SetLeftInvertIn(*this, Container(), value);
 }
 
 int TRdGraphicControl::Top_Invert() const {
-    const vcl::TControl* container = Container();
-    return container ? container->ClientHeight() - Top() - Height() : 0;
+    return TopInvertIn(*this, Container());
 }
 
 void TRdGraphicControl::SetTop_Invert(int value) {
-    if (const vcl::TControl* container = Container())
-        SetTop(container->ClientHeight() - value - Height());
+    SetTopInvertIn(*this, Container(), value);
 }
 
 // --- skin parts

@@ -13,6 +13,7 @@
 #include "platform/win/user/UserConstants.h"
 #include "platform/win/user/Window.h"
 #include "platform/win/user/WindowPos.h"
+#include "skin/framework/LayerAlpha.h"
 #include "skin/framework/RdFont.h"
 #include "skin/framework/RdWindowedSkin_p.h"
 #include "skin/framework/SkinClass.h"
@@ -69,12 +70,7 @@ void TRdLayerForm::SetAllSkin(TRdSkinClass* value) {
 }
 
 void TRdLayerForm::SetAlphaBlendValue(win::BYTE value) {
-    if (FDrawBlend.SourceConstantAlpha == value)
-        return;
-    FDrawBlend.SourceConstantAlpha = value;
-    if (HandleAllocated())
-        win::UpdateLayeredWindow(WindowHandle(), nullptr, nullptr, nullptr, nullptr, nullptr, 0, &FDrawBlend,
-                                 win::ULW_ALPHA);
+    SetLayerAlpha(FDrawBlend, HandleAllocated() ? WindowHandle() : nullptr, value);
 }
 
 void TRdLayerForm::CreateParams(vcl::TCreateParams& params) {

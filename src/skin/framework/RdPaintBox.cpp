@@ -4,6 +4,7 @@
 #include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/WinControl.h"
+#include "skin/framework/ContainerEdges.h"
 #include "skin/framework/RdAutoAlign.h"
 #include "skin/framework/RdFont.h"
 #include "skin/framework/SkinClass.h"
@@ -44,21 +45,19 @@ void TRdPaintBox::SetAllSkin(TRdSkinClass* value) {
 }
 
 int TRdPaintBox::Left_Invert() const {
-    return Parent() ? Parent()->ClientWidth() - Left() - Width() : 0;
+    return LeftInvertIn(*this, Parent());
 }
 
 void TRdPaintBox::SetLeft_Invert(int value) {
-    if (Parent())
-        SetLeft(Parent()->ClientWidth() - value - Width());
+    SetLeftInvertIn(*this, Parent(), value);
 }
 
 int TRdPaintBox::Top_Invert() const {
-    return Parent() ? Parent()->ClientHeight() - Top() - Height() : 0;
+    return TopInvertIn(*this, Parent());
 }
 
 void TRdPaintBox::SetTop_Invert(int value) {
-    if (Parent())
-        SetTop(Parent()->ClientHeight() - value - Height());
+    SetTopInvertIn(*this, Parent(), value);
 }
 
 void TRdPaintBox::Loaded() {

@@ -8,6 +8,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Pen.h"
 #include "platform/win/user/UserConstants.h"
+#include "skin/framework/ContainerEdges.h"
 #include "skin/framework/RdAutoAlign.h"
 #include "skin/framework/RdFont.h"
 #include "skin/framework/RdWindowedSkin_p.h"
@@ -94,21 +95,19 @@ void TRdPanel::SetParentBackground(bool /*value*/) {
 }
 
 int TRdPanel::Left_Invert() const {
-    return Parent() ? Parent()->ClientWidth() - Left() - Width() : 0;
+    return LeftInvertIn(*this, Parent());
 }
 
 void TRdPanel::SetLeft_Invert(int value) {
-    if (Parent())
-        SetLeft(Parent()->ClientWidth() - value - Width());
+    SetLeftInvertIn(*this, Parent(), value);
 }
 
 int TRdPanel::Top_Invert() const {
-    return Parent() ? Parent()->ClientHeight() - Top() - Height() : 0;
+    return TopInvertIn(*this, Parent());
 }
 
 void TRdPanel::SetTop_Invert(int value) {
-    if (Parent())
-        SetTop(Parent()->ClientHeight() - value - Height());
+    SetTopInvertIn(*this, Parent(), value);
 }
 
 vcl::TRect TRdPanel::ClientRect() const {
