@@ -123,6 +123,9 @@ void TRdGraphicControl::DrawTo(win::HDC dstDC, int dstX, int dstY) {
 }
 
 void TRdGraphicControl::PaintControls(win::HDC dc, TRdGraphicControl* start) {
+    // Without children the DC's state would only be saved and put back.
+    if (FControls.empty())
+        return;
     auto first = start ? std::find(FControls.begin(), FControls.end(), start) : FControls.begin();
     if (first == FControls.end())
         first = FControls.begin();

@@ -93,18 +93,16 @@ bool Intersect(vcl::TRect& out, const vcl::TRect& a, const vcl::TRect& b) {
 }
 
 // The header of the PNG image whose 32-bit DIB is selected into dc, when
-// the draw may composite straight into it: a plain mapping and a clip of at
-// most one rectangle, so the clip box is exactly what may be drawn.
-TChunkIHDR* DrawBufferOf(win::HDC dc) {
+// the draw may composite straight into it: a plain mapping and a total clip
+// of one rectangle (clipKind, from GetClipBox), so the clip box is exactly
+// what may be drawn.
+TChunkIHDR* DrawBufferOf(win::HDC dc, int clipKind) {
+    if (clipKind != win::SIMPLEREGION)
+        return nullptr;
     auto* header = static_cast<TChunkIHDR*>(PngAlphaDCRegistry().Find(dc));
     if (!header || header->BitCount() != 32 || !header->ImageData || win::GetMapMode(dc) != win::MM_TEXT)
         return nullptr;
-    win::HRGN region = win::CreateRectRgn(0, 0, 0, 0);
-    const int clipped = win::GetClipRgn(dc, region);
-    vcl::TRect box{};
-    const int kind = clipped == 1 ? win::GetRgnBox(region, &box) : win::NULLREGION;
-    win::DeleteObject(region);
-    return clipped == 0 || kind == win::SIMPLEREGION || kind == win::NULLREGION ? header : nullptr;
+    return header;
 }
 
 } // namespace
@@ -148,7 +146,15 @@ void TPngImage::DrawUsingPixelInformation(vcl::TCanvas* Canvas, const vcl::TPoin
 void TPngImage::DrawRect(vcl::TCanvas* DstCanvas, int DstX, int DstY, int DstW, int DstH, int SrcX, int SrcY,
                          int SrcW, int SrcH, int Alpha, bool Gray, TPngSmoothFilter Smooth,
                          TPngImage* DstPng) {
-    win::HDC dc = DstCanvas ? DstCanvas->Handle() : nullptr;
+    // A picture uses none of the canvas's font, pen and brush: only the
+    // handle is made valid (Handle would select all three, and the release
+    // of the handle would put them back).
+    win::HDC dc = nullptr;
+    if (DstCanvas) {
+        DstCanvas->Changing();
+        DstCanvas->RequiredState({vcl::csHandleValid});
+        dc = DstCanvas->HandleValue();
+    }
     DrawRect(dc, DstX, DstY, DstW, DstH, SrcX, SrcY, SrcW, SrcH,
              static_cast<std::uint8_t>(std::clamp(Alpha, 0, 255)), Gray, Smooth, DstPng);
     if (DstCanvas)
@@ -242,10 +248,12 @@ void TPngImage::DrawPlanned(win::HDC DstDC, const TDrawPlan& Plan, TPngImage* Ds
     const vcl::TRect wanted = vcl::Rect(placement.DstX, placement.DstY, placement.DstX + placement.DstW,
                                         placement.DstY + placement.DstH);
     vcl::TRect clipBox{};
-    if (!DstDC || !win::RectVisible(DstDC, &wanted) || win::GetClipBox(DstDC, &clipBox) == win::ERROR ||
-        !Intersect(clip, drawn, clipBox))
+    const int clipKind = DstDC ? win::GetClipBox(DstDC, &clipBox) : win::ERROR;
+    // Within a one-rectangle clip the box answers what RectVisible would.
+    if (clipKind == win::ERROR || clipKind == win::NULLREGION || !Intersect(clip, drawn, clipBox) ||
+        (clipKind == win::COMPLEXREGION && !win::RectVisible(DstDC, &wanted)))
         return;
-    if (TChunkIHDR* buffer = DrawBufferOf(DstDC); buffer && buffer != FHeader) {
+    if (TChunkIHDR* buffer = DrawBufferOf(DstDC, clipKind); buffer && buffer != FHeader) {
         win::POINT origin{0, 0};
         win::LPtoDP(DstDC, &origin, 1);
         const auto size = vcl::Rect(-origin.x, -origin.y, static_cast<int>(buffer->Width()) - origin.x,
