@@ -11,6 +11,5 @@ namespace win {
 [[nodiscard]] RECT MonitorRectLocked(std::size_t index);
 // The work area, with a SPI_SETWORKAREA override for the primary monitor.
 [[nodiscard]] RECT MonitorWorkAreaLocked(std::size_t index);
-[[nodiscard]] RECT WorkAreaOfRectLocked(const RECT& rect);
 
 } // namespace win

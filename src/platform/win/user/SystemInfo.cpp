@@ -136,10 +136,6 @@ RECT MonitorWorkAreaLocked(std::size_t index) {
     return ToRect(Wm().Monitors()[index].WorkArea);
 }
 
-RECT WorkAreaOfRectLocked(const RECT& rect) {
-    return MonitorWorkAreaLocked(MonitorIndexOfRectLocked(rect));
-}
-
 int GetSystemMetrics(int index) {
     switch (index) {
     case SM_CYCAPTION:

@@ -122,6 +122,7 @@ RECT FrameInsets(DWORD style, DWORD exStyle) {
 void QueryMinMaxInfo(HWND hwnd, MINMAXINFO* info) {
     DWORD style = 0;
     DWORD exStyle = 0;
+    RECT monitor{};
     RECT work{};
     {
         auto lock = Wm().Lock();
@@ -130,14 +131,18 @@ void QueryMinMaxInfo(HWND hwnd, MINMAXINFO* info) {
             return;
         style = w->Style;
         exStyle = w->ExStyle;
-        work = WorkAreaOfRectLocked(Wm().ScreenWindowRect(*w));
+        const std::size_t index = MonitorIndexOfRectLocked(Wm().ScreenWindowRect(*w));
+        monitor = MonitorRectLocked(index);
+        work = MonitorWorkAreaLocked(index);
     }
     const RECT insets = FrameInsets(style, exStyle);
     const LONG bx = insets.left;
     const LONG by = insets.bottom;
-    // The frame of a maximised window lies outside the work area.
+    // The frame of a maximised window lies outside the work area. The
+    // position is relative to the monitor's top-left, as on the system
+    // (which states it for the primary monitor, whose top-left is 0, 0).
     info->ptMaxSize = {Width(work) + 2 * bx, Height(work) + 2 * by};
-    info->ptMaxPosition = {-bx, -by};
+    info->ptMaxPosition = {work.left - monitor.left - bx, work.top - monitor.top - by};
     info->ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
     info->ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
     SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(info));
@@ -349,8 +354,7 @@ UINT MinMaximize(HWND hwnd, int cmd, RECT& rect) {
         RECT area{};
         if (Wm().IsTopLevel(*w)) {
             // Placed on the monitor of the window's normal position.
-            RECT normal = w->NormalRect;
-            area = WorkAreaOfRectLocked(normal);
+            area = MonitorRectLocked(MonitorIndexOfRectLocked(w->NormalRect));
         } else if (TWnd* parent = Wm().Find(w->Parent)) {
             area = {0, 0, Width(parent->Client), Height(parent->Client)};
         }

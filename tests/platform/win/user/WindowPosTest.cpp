@@ -245,8 +245,10 @@ TEST_F(WindowPosTest, MinimiseAndRestoreCarryTheStateChangedFlag) {
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
 }
 
+// The maximised position is relative to the monitor, not to its work area
+// (here below a taskbar at the top).
 TEST_F(WindowPosTest, MaximiseFillsTheWorkAreaAsWmGetMinMaxInfoSays) {
-    RECT work{0, 0, 1920, 1040};
+    RECT work{0, 40, 1920, 1080};
     SystemParametersInfoW(SPI_SETWORKAREA, 0, &work, 0);
     HWND plain = Popup({100, 100, 400, 300}, WS_VISIBLE);
     ShowWindow(plain, SW_MAXIMIZE);
@@ -254,7 +256,7 @@ TEST_F(WindowPosTest, MaximiseFillsTheWorkAreaAsWmGetMinMaxInfoSays) {
     HWND framed = Popup({100, 100, 400, 300}, WS_VISIBLE | WS_THICKFRAME);
     ShowWindow(framed, SW_MAXIMIZE);
     // The frame lies outside the work area.
-    EXPECT_TRUE(SameRect(WindowRect(framed), {-8, -8, 1928, 1048}));
+    EXPECT_TRUE(SameRect(WindowRect(framed), {-8, 32, 1928, 1088}));
     HWND custom = Popup({100, 100, 400, 300}, WS_VISIBLE);
     gOverride = [&](HWND h, UINT msg, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
         if (h == custom && msg == WM_GETMINMAXINFO) {
