@@ -64,6 +64,8 @@ TRdFormShadowBg::TRdFormShadowBg(TRdFormSkin* owner) : TForm(owner, TCreateNew{}
 }
 
 TRdFormShadowBg::~TRdFormShadowBg() {
+    if (HandleAllocated())
+        win::KillTimer(WindowHandle(), SHADOW_ZORDER_TIMER);
     if (FOwner)
         FOwner->FFormShadowBg = nullptr;
 }
@@ -395,6 +397,11 @@ void TRdFormShadowBg::Dispatch(rtl::TMessage& message) {
     case win::WM_SHOWWINDOW:
         WMShowWindow(message);
         break;
+    case win::WM_TIMER:
+        if (message.WParam == SHADOW_ZORDER_TIMER)
+            WMZOrderTimer();
+        inherited::Dispatch(message);
+        break;
     default:
         inherited::Dispatch(message);
     }
@@ -407,6 +414,18 @@ void TRdFormShadowBg::WMShowWindow(rtl::TMessage& message) {
         inherited::Dispatch(message);
     else if (Visible() || FShowingNow)
         DefaultHandler(message);
+}
+
+void TRdFormShadowBg::WMZOrderTimer() {
+    if (++FTimerSetBg >= 5)
+        win::KillTimer(WindowHandle(), SHADOW_ZORDER_TIMER);
+    vcl::TWinControl* owner = FOwner ? FOwner->OwnerControl() : nullptr;
+    // Only a top-level owner: a shadow is never ordered among child windows.
+    if (!owner || !owner->HandleAllocated() || owner->Parent())
+        return;
+    const win::HWND above = win::GetWindow(owner->WindowHandle(), win::GW_HWNDPREV);
+    if (above != WindowHandle())
+        win::SetWindowPos(WindowHandle(), above ? above : win::HWND_TOP, 0, 0, 0, 0, ReorderFlags);
 }
 
 } // namespace skin

@@ -17,6 +17,12 @@ class TPngImage;
 class TRdFormShadowBg : public vcl::TForm {
     RTL_CLASS(TRdFormShadowBg, vcl::TForm)
 public:
+    // The z-order repair timer: while it runs (five ticks), the shadow is
+    // put back directly above its owner whenever another window came
+    // between them. The desktops this runs on keep an owned window above
+    // its owner themselves, so the skin never starts it.
+    static constexpr win::UINT_PTR SHADOW_ZORDER_TIMER = 111;
+
     explicit TRdFormShadowBg(TRdFormSkin* owner);
     ~TRdFormShadowBg() override;
 
@@ -41,6 +47,8 @@ public:
     void Dispatch(rtl::TMessage& message) override;
 
     [[nodiscard]] int DrawWidth() const noexcept { return FDrawW; }
+    // Ticks of the z-order repair timer so far.
+    [[nodiscard]] int TimerSetBg() const noexcept { return FTimerSetBg; }
     [[nodiscard]] int DrawHeight() const noexcept { return FDrawH; }
     // Ignore the z-order of the next position change.
     void JumpNextZOrder() noexcept { FJumpNextZOrder = true; }
@@ -67,8 +75,10 @@ private:
                  const vcl::TRect& bounds);
     void SyncTopmost(bool& noOrder, const win::HWND*& forceZOrder, win::HWND root);
     void WMShowWindow(rtl::TMessage& message);
+    void WMZOrderTimer();
 
     TRdFormSkin* FOwner;
+    int FTimerSetBg = 0;
     int FDrawW = 1;
     int FDrawH = 1;
     win::BLENDFUNCTION FDrawBlend{};

@@ -280,6 +280,8 @@ void TRdFormSkin::OwnerResized() {
     }
 }
 
+void TRdFormSkin::OwnerPaint(rtl::TObject* /*sender*/) {}
+
 // --- options and pictures
 
 void TRdFormSkin::ShadowFrameChanged(rtl::TObject* /*sender*/) {
@@ -546,8 +548,11 @@ void TRdFormSkin::LimitZoomedSize(rtl::TMessage& message) {
     const win::MONITORINFO monitor = MonitorOf(FOwnerControl->WindowHandle());
     if (monitor.dwFlags & win::MONITORINFOF_PRIMARY)
         return;
-    pos->cx = std::min(pos->cx, static_cast<int>(monitor.rcWork.right - monitor.rcWork.left));
-    pos->cy = std::min(pos->cy, static_cast<int>(monitor.rcWork.bottom - monitor.rcWork.top));
+    // The area the maximised size was given for: the whole monitor in full
+    // screen mode (its work area would leave the taskbar's strip uncovered).
+    const win::RECT area = FMaxFullScreenMode ? monitor.rcMonitor : monitor.rcWork;
+    pos->cx = std::min(pos->cx, static_cast<int>(area.right - area.left));
+    pos->cy = std::min(pos->cy, static_cast<int>(area.bottom - area.top));
 }
 
 void TRdFormSkin::AfterOwnerMessage(rtl::TMessage& message) {

@@ -99,6 +99,10 @@ protected:
     void Loaded() override;
     void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
     virtual void OwnerResized();
+    // A paint handler for the owner, in the shape of the owner form's
+    // OnPaint, for a derived skin that draws on its owner; this skin draws
+    // everything in the shadow window and installs it nowhere.
+    virtual void OwnerPaint(rtl::TObject* sender);
 
 private:
     friend class TRdFormShadowBg;

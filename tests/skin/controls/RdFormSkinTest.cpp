@@ -5,14 +5,20 @@
 #include "skin/controls/RdFormSkin.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/MemoryStream.h"
+#include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Published.h"
+#include "platform/rtl/Resources.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Picture.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/kernel/Time.h"
+#include "platform/win/user/Desktop.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
 #include "skin/controls/RdFormShadowBg.h"
@@ -21,11 +27,22 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <list>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 using namespace skin;
+
+// A form made by the application, so that it becomes the main form.
+class TSkinnedMainForm : public vcl::TForm {
+    RTL_CLASS(TSkinnedMainForm, vcl::TForm)
+public:
+    using TForm::TForm;
+};
+RTL_IMPLEMENT_CLASS(TSkinnedMainForm)
+RTL_PUBLISHED(TSkinnedMainForm) {}
 
 namespace {
 
@@ -70,6 +87,35 @@ TPngImage* FramePicture() {
     return png;
 }
 
+// The form resource of TSkinnedMainForm: a borderless red form at
+// (100, 80), 200 x 100.
+void RegisterMainFormResource() {
+    static const bool registered = [] {
+        static std::list<std::vector<std::uint8_t>> kept;
+        const std::string text = "object SkinnedMainForm: TSkinnedMainForm\n"
+                                 "  Left = 100\n  Top = 80\n  Width = 200\n  Height = 100\n"
+                                 "  BorderStyle = bsNone\n  Position = poDesigned\n  Color = clRed\nend\n";
+        rtl::TMemoryStream input, output;
+        input.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+        input.SetPosition(0);
+        rtl::ObjectTextToBinary(&input, &output);
+        const auto* bytes = static_cast<const std::uint8_t*>(output.Memory());
+        auto& copy = kept.emplace_back(bytes, bytes + output.Size());
+        rtl::RegisterResource(rtl::HInstance, u"TSKINNEDMAINFORM", rtl::RT_RCDATA, copy.data(), copy.size());
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+// Two monitors: the primary with a taskbar at the top, a second one to its
+// right with a taskbar at the bottom.
+void UseTwoMonitors() {
+    win::HeadlessDisplay().SetMonitors({{{0, 0, 1920, 1080}, {0, 40, 1920, 1080}, true, u"DISPLAY1"},
+                                        {{1920, 0, 3200, 1024}, {1920, 0, 3200, 994}, false, u"DISPLAY2"}});
+    win::ApplyDisplayChange();
+    vcl::Screen->ResetMonitors();
+}
+
 struct TRegionPoint {
     const char* name;
     int x, y;
@@ -92,8 +138,11 @@ protected:
     void TearDown() override {
         for (vcl::TForm* form : Forms)
             form->Free();
+        vcl::Application->SetMainFormOnTaskBar(false);
         win::ResetWindowManager();
+        vcl::Screen->ResetMonitors();
         win::SetCompositionEnabled(true);
+        win::UseRealClock();
     }
 
     // A borderless red form at (100, 80), 200 x 100, not shown yet.
@@ -526,4 +575,147 @@ TEST_F(RdFormSkinTest, ShutDownPutsTheLayeredAttributesRoutineBack) {
     EXPECT_FALSE(slot.IsRedirected());
     new TRdFormSkin(NewForm());
     EXPECT_TRUE(slot.IsRedirected()) << "the next skin hooks again";
+}
+
+// --- maximised bounds
+
+std::string Str(const win::RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+TEST_F(RdFormSkinTest, MaximisingFillsTheWorkAreaOrInFullScreenModeTheMonitor) {
+    UseTwoMonitors();
+    const struct {
+        const char* name;
+        int left;
+        bool fullScreen;
+        win::RECT expected;
+    } rows[] = {
+        {"primary: below its taskbar", 100, false, {0, 40, 1920, 1080}},
+        {"primary, full screen", 100, true, {0, 0, 1920, 1080}},
+        {"second monitor: above its taskbar", 2000, false, {1920, 0, 3200, 994}},
+        {"second monitor, full screen: over its taskbar too", 2000, true, {1920, 0, 3200, 1024}},
+    };
+    for (const auto& row : rows) {
+        vcl::TForm* form = NewForm(row.left, 80);
+        TRdFormSkin* skin = NewSkin(form);
+        skin->SetMaxFullScreenMode(row.fullScreen);
+        form->Show();
+        form->SetWindowState(vcl::wsMaximized);
+        Pump();
+        EXPECT_EQ(Str(WindowRect(form->Handle())), Str(row.expected)) << row.name;
+        EXPECT_FALSE(ShadowShown(skin)) << row.name << ": no shadow around a maximised form";
+        form->SetWindowState(vcl::wsNormal);
+        Pump();
+        EXPECT_EQ(Str(WindowRect(form->Handle())), Str({row.left, 80, row.left + 200, 180})) << row.name;
+        EXPECT_TRUE(ShadowShown(skin)) << row.name;
+    }
+}
+
+TEST_F(RdFormSkinTest, WithoutAShadowFrameTheSystemsMaximisedBoundsHold) {
+    UseTwoMonitors();
+    vcl::TForm* form = NewForm();
+    TRdFormSkin* skin = NewSkin(form);
+    skin->ShadowFrame()->SetEnabled(false);
+    skin->SetMaxFullScreenMode(true);
+    form->Show();
+    form->SetWindowState(vcl::wsMaximized);
+    EXPECT_EQ(Str(WindowRect(form->Handle())), Str({0, 40, 1920, 1080}));
+}
+
+TEST_F(RdFormSkinTest, SwitchingFullScreenModeMovesAMaximisedForm) {
+    UseTwoMonitors();
+    vcl::TForm* form = NewForm();
+    TRdFormSkin* skin = NewSkin(form);
+    form->Show();
+    form->SetWindowState(vcl::wsMaximized);
+    skin->SetMaxFullScreenMode(true);
+    EXPECT_EQ(Str(WindowRect(form->Handle())), Str({0, 0, 1920, 1080}));
+    skin->SetMaxFullScreenMode(false);
+    EXPECT_EQ(Str(WindowRect(form->Handle())), Str({0, 40, 1920, 1080}));
+    form->SetWindowState(vcl::wsNormal);
+    skin->SetMaxFullScreenMode(true);
+    EXPECT_EQ(Str(WindowRect(form->Handle())), Str({100, 80, 300, 180})) << "a normal form stays";
+}
+
+// --- restore from the taskbar
+
+TEST_F(RdFormSkinTest, RestoredFromTheTaskbarTheShadowWaitsForTheFirstPaint) {
+    RegisterMainFormResource();
+    vcl::Application->SetMainFormOnTaskBar(true);
+    TSkinnedMainForm* form = nullptr;
+    vcl::Application->CreateForm(form);
+    Forms.push_back(form);
+    ASSERT_EQ(vcl::Application->MainForm(), form);
+    TRdFormSkin* skin = NewSkin(form);
+    form->Show();
+    Pump();
+    ASSERT_TRUE(ShadowShown(skin));
+    form->SetWindowState(vcl::wsMinimized);
+    Pump();
+    ASSERT_FALSE(ShadowShown(skin));
+
+    // What the taskbar sends; the restore runs inside it.
+    bool restoringDuringIt = false;
+    bool shownDuringIt = true;
+    struct TWatch : rtl::TObject {
+        TRdFormSkin* Skin;
+        bool* Restoring;
+        bool* Shown;
+        void Resized(rtl::TObject*) {
+            *Restoring = Skin->RestoringFromTaskbar();
+            *Shown = ShadowShown(Skin);
+        }
+    } watch;
+    watch.Skin = skin;
+    watch.Restoring = &restoringDuringIt;
+    watch.Shown = &shownDuringIt;
+    form->OnResize = rtl::TNotifyEvent(&watch, &TWatch::Resized);
+    win::SendMessageW(form->Handle(), win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
+    form->OnResize.Clear();
+    EXPECT_TRUE(restoringDuringIt);
+    EXPECT_FALSE(shownDuringIt) << "no shadow while the restore runs";
+    EXPECT_FALSE(skin->RestoringFromTaskbar());
+    EXPECT_FALSE(ShadowShown(skin)) << "not before the form has painted";
+    Pump();
+    EXPECT_TRUE(ShadowShown(skin)) << "after the first paint";
+    ExpectShadowAround(skin, form, 10);
+    ExpectShadowAbove(skin, form);
+}
+
+// --- the z-order repair timer
+
+TEST_F(RdFormSkinTest, TheZOrderRepairTimerPutsTheShadowBackForFiveTicks) {
+    win::UseVirtualClock(1000000);
+    vcl::TForm* form = NewForm();
+    TRdFormSkin* skin = NewSkin(form);
+    vcl::TForm* other = NewForm(150, 100);
+    form->Show();
+    other->Show();
+    const auto pushBetween = [&] {
+        win::SetWindowPos(other->Handle(), Shadow(skin), 0, 0, 0, 0,
+                          win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+        ASSERT_EQ(win::GetWindow(form->Handle(), win::GW_HWNDPREV), other->Handle());
+    };
+    const auto tick = [] {
+        win::AdvanceVirtualClock(200);
+        Pump();
+    };
+    pushBetween();
+    win::SetTimer(Shadow(skin), TRdFormShadowBg::SHADOW_ZORDER_TIMER, 200, nullptr);
+    tick();
+    EXPECT_EQ(skin->FormShadowBg()->TimerSetBg(), 1);
+    ExpectShadowAbove(skin, form);
+    for (int i = 2; i <= 5; ++i) {
+        pushBetween();
+        tick();
+        SCOPED_TRACE(i);
+        ExpectShadowAbove(skin, form);
+    }
+    EXPECT_EQ(skin->FormShadowBg()->TimerSetBg(), 5);
+    pushBetween();
+    tick();
+    EXPECT_EQ(skin->FormShadowBg()->TimerSetBg(), 5) << "stopped after the fifth tick";
+    EXPECT_EQ(win::GetWindow(form->Handle(), win::GW_HWNDPREV), other->Handle());
 }
