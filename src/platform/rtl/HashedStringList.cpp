@@ -2,6 +2,9 @@
 
 #include "platform/rtl/StringUtils.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace rtl {
 
 RTL_IMPLEMENT_CLASS(THashedStringList)
@@ -9,6 +12,38 @@ RTL_IMPLEMENT_CLASS(THashedStringList)
 String THashedStringList::HashKey(StringView s) const {
     return CaseSensitive() ? String(s) : AnsiUpperCase(s);
 }
+
+namespace {
+
+// A lookup key folded on the stack: the names of INI files and string
+// lists are short and ASCII, and a lookup per write must not allocate.
+class TLookupKey {
+public:
+    TLookupKey(StringView s, bool caseSensitive) : FView(s) {
+        if (caseSensitive)
+            return;
+        if (s.size() <= std::size(FBuffer) &&
+            std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; })) {
+            std::transform(s.begin(), s.end(), FBuffer, [](char16_t c) {
+                return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+            });
+            FView = StringView(FBuffer, s.size());
+            return;
+        }
+        FFolded = AnsiUpperCase(s);
+        FView = FFolded;
+    }
+    TLookupKey(const TLookupKey&) = delete;
+    TLookupKey& operator=(const TLookupKey&) = delete;
+    [[nodiscard]] StringView View() const noexcept { return FView; }
+
+private:
+    char16_t FBuffer[64];
+    String FFolded;
+    StringView FView;
+};
+
+} // namespace
 
 bool THashedStringList::NamePart(StringView line, StringView& name) const {
     const std::size_t sep = line.find(NameValueSeparator());
@@ -56,12 +91,12 @@ void THashedStringList::UpdateNameHash() const {
 
 int THashedStringList::IndexOf(const String& s) const {
     UpdateValueHash();
-    return FValueHash.Find(HashKey(s));
+    return FValueHash.Find(TLookupKey(s, CaseSensitive()).View());
 }
 
 int THashedStringList::IndexOfName(const String& name) const {
     UpdateNameHash();
-    return FNameHash.Find(HashKey(name));
+    return FNameHash.Find(TLookupKey(name, CaseSensitive()).View());
 }
 
 void THashedStringList::Changed() {

@@ -32,6 +32,32 @@ TEST(HashedStringList, RepeatedKeysFindTheLowestIndex) {
     EXPECT_EQ(list.IndexOf(u"a=1"), 2);
 }
 
+// Short ASCII keys are folded on the stack; longer and non-ASCII keys take
+// the full case mapping. Every kind must find the same lines.
+TEST(HashedStringList, LookupsFoldEveryKindOfKey) {
+    const String longName = String(70, u'k') + u"Tail";
+    THashedStringList list;
+    Fill(list, {u"zebra=0", u"\u00C4pfel=1", u"\u0394elta=2"});
+    list.Add(longName + u"=3");
+    const struct {
+        String Probe;
+        int Name;
+    } rows[] = {
+        {u"ZEBRA", 0},
+        {u"zEbRa", 0},
+        {u"\u00E4PFEL", 1},
+        {u"\u03B4ELTA", 2},
+        {u"DELTA", -1},
+        {rtl::AnsiUpperCase(longName), 3},
+        {longName.substr(1), -1},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(list.IndexOfName(row.Probe), row.Name) << rtl::StringToUtf8(row.Probe);
+        const int line = row.Name < 0 ? -1 : row.Name;
+        EXPECT_EQ(list.IndexOf(row.Name < 0 ? row.Probe : row.Probe + u"=" + rtl::IntToStr(row.Name)), line);
+    }
+}
+
 TEST(HashedStringList, CaseRuleChangeIsSeenWithoutALineChange) {
     THashedStringList list;
     Fill(list, {u"Color=1", u"color=2"});
