@@ -85,6 +85,9 @@ TRdImageButton::TRdImageButton(rtl::TComponent* owner) : TRdGraphicControl(owner
     FAniTimer->SetEnabled(false);
     FAniTimer->SetInterval(10);
     FAniTimer->SetOnTimer(rtl::TNotifyEvent(this, &TRdImageButton::AniTimerTick));
+    // Fonts of their own: no component, no parent skin class.
+    FSubCaptionFont = new TRdFont(nullptr, nullptr);
+    FSubCaptionDataFont = new TRdFont(nullptr, nullptr);
 }
 
 TRdImageButton::~TRdImageButton() {
@@ -102,6 +105,8 @@ TRdImageButton::~TRdImageButton() {
     for (vcl::TPicture* picture : FCheckBoxImages)
         drop(picture);
     delete FImageOption;
+    delete FSubCaptionFont;
+    delete FSubCaptionDataFont;
     FMemImageRange->Free();
 }
 
@@ -189,6 +194,22 @@ void TRdImageButton::SetAutoSizeByText(bool value) {
 void TRdImageButton::SetAutoShowHint(bool value) {
     FAutoShowHint = value;
     SetShowHint(true);
+}
+
+bool TRdImageButton::FontAntialiased() const {
+    return Font()->Antialiased();
+}
+
+void TRdImageButton::SetFontAntialiased(bool value) {
+    Font()->SetAntialiased(value);
+}
+
+void TRdImageButton::SetSubCaptionFont(TRdFont* value) {
+    FSubCaptionFont->Assign(value);
+}
+
+void TRdImageButton::SetSubCaptionDataFont(TRdFont* value) {
+    FSubCaptionDataFont->Assign(value);
 }
 
 void TRdImageButton::LayoutChanged() {
@@ -327,20 +348,9 @@ void TRdImageButton::AdjustSize() {
             text = FLastTextRect;
         }
         win::DeleteDC(dc);
-        int reserved = ButtonCaptionAlignment == vcl::taRightJustify ? TextOffset : 0;
-        width = text.right + reserved;
-        height = text.bottom;
-        if (FShowCheckBox) {
-            if (vcl::TGraphic* box = CheckBoxGraphic()) {
-                height = std::max(height, box->Height() + CheckBoxOffsetY);
-                width = std::max(width, box->Width() + CheckBoxOffset);
-            }
-        }
-        if (vcl::TGraphic* icon = IconGraphic(); icon && IconVisible) {
-            const int offsetY = IconAlignY == vcl::taVerticalCenter ? 2 * IconOffsetY : IconOffsetY;
-            height = std::max(height, icon->Height() + offsetY);
-            width = std::max(width, text.right + icon->Width() + IconOffset);
-        }
+        const vcl::TPoint size = SizeByText(text);
+        width = size.x;
+        height = size.y;
         resize = true;
     } else if (FAutoSize && FImageNormal->Width() > 0) {
         width = FImageNormal->Width();
@@ -356,6 +366,29 @@ void TRdImageButton::AdjustSize() {
                   Height());
     }
     MeasuringPaint();
+}
+
+vcl::TPoint TRdImageButton::SizeByText(const vcl::TRect& text) const {
+    int width = text.right + (ButtonCaptionAlignment == vcl::taRightJustify ? TextOffset : 0);
+    int height = text.bottom;
+    if (FShowCheckBox) {
+        if (vcl::TGraphic* box = CheckBoxGraphic()) {
+            height = std::max(height, box->Height() + CheckBoxOffsetY);
+            const int reserved = box->Width() + CheckBoxOffset;
+            // A box placed by the caption on the side the caption is not
+            // aligned to needs its room beside the caption.
+            const bool opposite =
+                (CheckBoxAlignX == vcl::taRightJustify && ButtonCaptionAlignment == vcl::taLeftJustify) ||
+                (CheckBoxAlignX == vcl::taLeftJustify && ButtonCaptionAlignment == vcl::taRightJustify);
+            width = CheckBoxAlignXByText && opposite ? width + reserved : std::max(width, reserved);
+        }
+    }
+    if (vcl::TGraphic* icon = IconGraphic(); icon && IconVisible) {
+        const int offsetY = IconAlignY == vcl::taVerticalCenter ? 2 * IconOffsetY : IconOffsetY;
+        height = std::max(height, icon->Height() + offsetY);
+        width = std::max(width, text.right + icon->Width() + IconOffset);
+    }
+    return {width, height};
 }
 
 void TRdImageButton::Loaded() {
@@ -614,6 +647,18 @@ void TRdImageButton::CMHintShow(rtl::TMessage& message) {
         FireShowHint(OnShowHint, message, *info);
 }
 
+// The form's font broadcast reaches the sub-caption fonts too; each takes
+// the parameters as they came (the size change it reports is its own).
+void TRdImageButton::FontChangeBroadcast(rtl::TMessage& message) {
+    const auto* params = reinterpret_cast<const TCNFontChangeParams*>(message.LParam);
+    if (!params)
+        return;
+    for (TRdFont* font : {FSubCaptionFont, FSubCaptionDataFont}) {
+        TCNFontChangeParams own = *params;
+        font->UpdateFromParams(own);
+    }
+}
+
 void TRdImageButton::Dispatch(rtl::TMessage& message) {
     switch (message.Msg) {
     case win::WM_LBUTTONDBLCLK:
@@ -650,6 +695,10 @@ void TRdImageButton::Dispatch(rtl::TMessage& message) {
     case vcl::CM_FONTCHANGED:
         inherited::Dispatch(message);
         AdjustSize();
+        break;
+    case CM_RDFONTCHANGE:
+        inherited::Dispatch(message);
+        FontChangeBroadcast(message);
         break;
     default:
         inherited::Dispatch(message);
@@ -689,6 +738,12 @@ RTL_PUBLISHED(TRdImageButton) {
     Property(u"AutoSize", &TRdImageButton::FAutoSize, &TRdImageButton::SetAutoSize).Default(false);
     Property(u"AutoSizeByText", &TRdImageButton::FAutoSizeByText, &TRdImageButton::SetAutoSizeByText).Default(false);
     Property(u"AutoShowHint", &TRdImageButton::FAutoShowHint, &TRdImageButton::SetAutoShowHint).Default(false);
+    Property(u"FontAntialiased", &TRdImageButton::FontAntialiased, &TRdImageButton::SetFontAntialiased).Stored(false);
+    Property(u"SubCaption", &TRdImageButton::SubCaption, &TRdImageButton::SubCaption);
+    Property(u"SubCaptionData", &TRdImageButton::SubCaptionData, &TRdImageButton::SubCaptionData);
+    Property(u"SubCaptionOffset", &TRdImageButton::SubCaptionOffset, &TRdImageButton::SubCaptionOffset).Default(50);
+    Property(u"SubCaptionFont", &TRdImageButton::SubCaptionFont, &TRdImageButton::SetSubCaptionFont).Stored(false);
+    Property(u"SubCaptionDataFont", &TRdImageButton::SubCaptionDataFont, &TRdImageButton::SetSubCaptionDataFont).Stored(false);
     Property(u"TextOffset", Index(liTextOffset), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(20);
     Property(u"TextTopOffset", Index(liTextTopOffset), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
     Property(u"TextLeftMargin", Index(liTextLeftMargin), &TRdImageButton::GetLayoutInt, &TRdImageButton::SetLayoutInt).Default(0);
@@ -722,6 +777,8 @@ RTL_PUBLISHED(TRdImageButton) {
     Property(u"CheckBoxAlignX", &TRdImageButton::CheckBoxAlignX, &TRdImageButton::CheckBoxAlignX).Default(vcl::taLeftJustify);
     Property(u"CheckBoxAlignXByText", &TRdImageButton::CheckBoxAlignXByText, &TRdImageButton::CheckBoxAlignXByText).Default(false);
     Property(u"CheckBoxAlignY", &TRdImageButton::CheckBoxAlignY, &TRdImageButton::CheckBoxAlignY).Default(vcl::taVerticalCenter);
+    Property(u"CheckBoxAlignYByFont", &TRdImageButton::CheckBoxAlignYByFont, &TRdImageButton::CheckBoxAlignYByFont).Default(false);
+    Property(u"CheckBoxAlignYByFontLine", &TRdImageButton::CheckBoxAlignYByFontLine, &TRdImageButton::CheckBoxAlignYByFontLine).Default(vcl::tlBottom);
     Property(u"HoverEffect", &TRdImageButton::HoverEffect, &TRdImageButton::HoverEffect).Default(ibeNone);
     Property(u"FontHoverColor", &TRdImageButton::FontHoverColor, &TRdImageButton::FontHoverColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);
     Property(u"FontDownColor", &TRdImageButton::FontDownColor, &TRdImageButton::FontDownColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);
@@ -736,6 +793,7 @@ RTL_PUBLISHED(TRdImageButton) {
     Property(u"CheckBoxBeforeClick", &TRdImageButton::CheckBoxBeforeClick, &TRdImageButton::CheckBoxBeforeClick);
     Property(u"CheckBoxOnClick", &TRdImageButton::CheckBoxOnClick, &TRdImageButton::CheckBoxOnClick);
     Property(u"OnShowHint", &TRdImageButton::OnShowHint, &TRdImageButton::OnShowHint);
+    Property(u"OnMouseExit", &TRdImageButton::OnMouseLeave, &TRdImageButton::OnMouseLeave).Stored(false);
     Property(u"OnCheckedChanged", &TRdImageButton::OnCheckedChanged, &TRdImageButton::OnCheckedChanged);
     Property(u"OnCaptionChanged", &TRdImageButton::OnCaptionChanged, &TRdImageButton::OnCaptionChanged);
     Property(u"OnPaintImage", &TRdImageButton::OnPaintImage, &TRdImageButton::OnPaintImage);

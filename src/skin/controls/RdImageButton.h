@@ -24,6 +24,7 @@ namespace skin {
 
 class TDesignRect;
 class TPngImage;
+class TRdFont;
 class TRdTimer;
 
 RTL_ENUM(TImageButtonState, ibsNormal, ibsDown, ibsDisabled, ibsSelected)
@@ -107,6 +108,9 @@ public:
     void SetAutoSizeByText(bool value);
     [[nodiscard]] bool AutoShowHint() const noexcept { return FAutoShowHint; }
     void SetAutoShowHint(bool value);
+    // The font's Antialiased.
+    [[nodiscard]] bool FontAntialiased() const;
+    void SetFontAntialiased(bool value);
     // Runs the auto size step (and a measuring paint) after a change of the
     // layout fields above.
     void LayoutChanged();
@@ -115,6 +119,16 @@ public:
     void SetLayoutInt(int index, int value);
     [[nodiscard]] bool GetLayoutBool(int index) const;
     void SetLayoutBool(int index, bool value);
+
+    // --- sub-captions: stored for skins and forms that carry them; this
+    // class draws neither. Their fonts follow the form's font broadcast.
+    rtl::String SubCaption;
+    rtl::String SubCaptionData;
+    int SubCaptionOffset = 50;
+    [[nodiscard]] TRdFont* SubCaptionFont() const noexcept { return FSubCaptionFont; }
+    void SetSubCaptionFont(TRdFont* value);
+    [[nodiscard]] TRdFont* SubCaptionDataFont() const noexcept { return FSubCaptionDataFont; }
+    void SetSubCaptionDataFont(TRdFont* value);
 
     // --- text colours (clDefault: no override)
     vcl::TColor FontHoverColor = vcl::clDefault;
@@ -152,6 +166,11 @@ public:
     vcl::TAlignment CheckBoxAlignX = vcl::taLeftJustify;
     bool CheckBoxAlignXByText = false;
     vcl::TVerticalAlignment CheckBoxAlignY = vcl::taVerticalCenter;
+    // With CheckBoxAlignYByFont the box sits on a line of the caption's
+    // first line of text: its top line (tlTop), the middle between top and
+    // base line (tlCenter) or its base line (tlBottom).
+    bool CheckBoxAlignYByFont = false;
+    vcl::TTextLayout CheckBoxAlignYByFontLine = vcl::tlBottom;
     int CheckBoxOffset = 10;
     int CheckBoxOffsetY = 0;
     rtl::String CheckBoxHint;
@@ -216,6 +235,10 @@ private:
     void MouseLeft();
     void CMHitTest(rtl::TMessage& message);
     void CMHintShow(rtl::TMessage& message);
+    void FontChangeBroadcast(rtl::TMessage& message);
+    [[nodiscard]] int CheckBoxTop(int height, const vcl::TRect& client);
+    // The size AutoSizeByText gives for the caption measured at text.
+    [[nodiscard]] vcl::TPoint SizeByText(const vcl::TRect& text) const;
     [[nodiscard]] bool OnSeparateIcon(int x, int y);
     // Switches to a part's cursor on entering it and back on leaving.
     void FollowPartCursor(bool over, vcl::TCursor partCursor, int& lastCursor);
@@ -252,6 +275,8 @@ private:
     TDesignRect* FImageOption;
     vcl::TPicture* FIcons[10];
     vcl::TPicture* FCheckBoxImages[9];
+    TRdFont* FSubCaptionFont;
+    TRdFont* FSubCaptionDataFont;
 
     rtl::String FCaption;
     bool FAutoSize = false;

@@ -211,15 +211,29 @@ vcl::TRect TRdImageButton::CheckBoxRect() {
     } else {
         left = client.left + (RectW(client) - w) / 2 + CheckBoxOffset;
     }
-    int top = 0;
-    if (CheckBoxAlignY == vcl::taAlignTop)
-        top = client.top + CheckBoxOffsetY;
-    else if (CheckBoxAlignY == vcl::taAlignBottom)
-        top = client.bottom - h - CheckBoxOffsetY;
-    else
-        top = client.top + (RectH(client) - h) / 2 + CheckBoxOffsetY;
-    FLastCheckBoxRect = Bounds(left, top, w, h);
+    FLastCheckBoxRect = Bounds(left, CheckBoxTop(h, client), w, h);
     return FLastCheckBoxRect;
+}
+
+int TRdImageButton::CheckBoxTop(int height, const vcl::TRect& client) {
+    if (CheckBoxAlignYByFont) {
+        // The lines of the caption's first line of text, from the font's
+        // metrics: the top line below the internal leading, the base line
+        // above the descent.
+        TRdFont* font = Font();
+        const int topLine = FLastTextRect.top + font->FontTopLine();
+        const int baseLine = FLastTextRect.top + font->FontHeight() - font->FontBaseLine();
+        if (CheckBoxAlignYByFontLine == vcl::tlTop)
+            return topLine + CheckBoxOffsetY;
+        if (CheckBoxAlignYByFontLine == vcl::tlCenter)
+            return (topLine + baseLine - height) / 2 + CheckBoxOffsetY;
+        return baseLine - height + CheckBoxOffsetY;
+    }
+    if (CheckBoxAlignY == vcl::taAlignTop)
+        return client.top + CheckBoxOffsetY;
+    if (CheckBoxAlignY == vcl::taAlignBottom)
+        return client.bottom - height - CheckBoxOffsetY;
+    return client.top + (RectH(client) - height) / 2 + CheckBoxOffsetY;
 }
 
 // --- painting

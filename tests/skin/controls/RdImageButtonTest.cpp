@@ -11,6 +11,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MemoryStream.h"
 #include "platform/rtl/ObjectText.h"
+#include "platform/rtl/Published.h"
 #include "platform/rtl/StringStream.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/HintInfo.h"
@@ -477,6 +478,13 @@ TEST_F(TImageButtonTest, PublishedPropertiesAreReadFromAForm) {
                              "  HoverEffect = ibeSingle\n"
                              "  FontHoverColor = clRed\n"
                              "  IconFullClick = True\n"
+                             "  FontAntialiased = True\n"
+                             "  SubCaption = 'Sub'\n"
+                             "  SubCaptionData = 'Data'\n"
+                             "  SubCaptionOffset = 30\n"
+                             "  SubCaptionFont.Name = 'Courier'\n"
+                             "  CheckBoxAlignYByFont = True\n"
+                             "  CheckBoxAlignYByFontLine = tlCenter\n"
                              "end\n";
     rtl::TStringStream input(rtl::Utf8ToString(text));
     rtl::TMemoryStream binary;
@@ -490,6 +498,134 @@ TEST_F(TImageButtonTest, PublishedPropertiesAreReadFromAForm) {
     EXPECT_EQ(button.HoverEffect, ibeSingle);
     EXPECT_EQ(button.FontHoverColor, vcl::clRed);
     EXPECT_TRUE(button.IconFullClick);
+    EXPECT_TRUE(button.Font()->Antialiased());
+    EXPECT_EQ(button.SubCaption, u"Sub");
+    EXPECT_EQ(button.SubCaptionData, u"Data");
+    EXPECT_EQ(button.SubCaptionOffset, 30);
+    EXPECT_EQ(button.SubCaptionFont()->Name(), u"Courier");
+    EXPECT_TRUE(button.CheckBoxAlignYByFont);
+    EXPECT_EQ(button.CheckBoxAlignYByFontLine, vcl::tlCenter);
+    // Another name or another object's state: never written to a form.
+    for (const char16_t* name :
+         {u"FontAntialiased", u"SubCaptionFont", u"SubCaptionDataFont", u"OnMouseExit"})
+        EXPECT_FALSE(rtl::IsStoredProp(&button, rtl::String(name))) << rtl::StringToUtf8(name);
+}
+
+TEST_F(TImageButtonTest, OnMouseExitIsOnMouseLeave) {
+    TRdImageButton button(nullptr);
+    TEventLog events;
+    events.Attach(button);
+    const rtl::TMethod leave = rtl::GetMethodProp(&button, u"OnMouseLeave");
+    const rtl::TMethod exit = rtl::GetMethodProp(&button, u"OnMouseExit");
+    ASSERT_TRUE(exit.Assigned());
+    EXPECT_EQ(exit.Data, leave.Data);
+    EXPECT_EQ(exit.Code, leave.Code);
+    rtl::SetMethodProp(&button, u"OnMouseExit", rtl::TMethod{});
+    EXPECT_FALSE(button.OnMouseLeave);
+}
+
+// The form's font broadcast steps and renames the sub-caption fonts too.
+TEST_F(TImageButtonTest, SubCaptionFontsFollowTheFontBroadcast) {
+    rtl::TComponent owner(nullptr);
+    auto* button = new TRdImageButton(&owner);
+    for (TRdFont* font : {button->SubCaptionFont(), button->SubCaptionDataFont()})
+        font->SetHeight(-12);
+    TRdFont::UpdateFormFontSize(&owner, 2);
+    EXPECT_EQ(button->SubCaptionFont()->Size(), 11) << "9 points and 2 steps";
+    EXPECT_EQ(button->SubCaptionDataFont()->Size(), 11);
+    TCNFontChangeParams rename;
+    rename.FontSets = TCNFontChangeOptions{cnfName};
+    rename.FontName = u"Courier New";
+    TRdFont::UpdateFormFont(&owner, rename);
+    EXPECT_EQ(button->SubCaptionFont()->Name(), u"Courier New");
+    EXPECT_EQ(button->SubCaptionDataFont()->Name(), u"Courier New");
+    TRdFont::UpdateFormFontSize(&owner, 0);
+    EXPECT_EQ(button->SubCaptionFont()->Height(), -12) << "back on the base height";
+}
+
+// The box on a line of the caption's first line: the top line below the
+// internal leading, the base line above the descent (the text layer's
+// metrics), pixel for pixel.
+TEST_F(TImageButtonTest, CheckBoxAlignedByTheCaptionsFontLines) {
+    const struct {
+        const char* name;
+        vcl::TTextLayout line;
+        int offsetY;
+    } rows[] = {
+        {"top line", vcl::tlTop, 0},
+        {"centre", vcl::tlCenter, 0},
+        {"base line", vcl::tlBottom, 0},
+        {"base line, 2 lower", vcl::tlBottom, 2},
+    };
+    for (const auto& row : rows) {
+        TRdImageButton button(nullptr);
+        button.Font()->SetName(u"Segoe UI");
+        button.Font()->SetHeight(-30);
+        button.SetBounds(0, 0, 200, 80);
+        Assign(button.CheckBoxPicture(0), SolidPicture(10, 10, Red));
+        button.SetShowCheckBox(true);
+        button.CheckBoxAlignYByFont = true;
+        button.CheckBoxAlignYByFontLine = row.line;
+        button.CheckBoxOffsetY = row.offsetY;
+        button.SetCaption(u"Hx");
+        TPremulSurface surface(200, 80, White);
+        button.DrawTo(surface.DC(), 0, 0);
+
+        win::TEXTMETRICW metrics{};
+        win::HDC dc = win::CreateCompatibleDC(nullptr);
+        win::HGDIOBJ old = win::SelectObject(dc, button.Font()->Handle());
+        win::GetTextMetricsW(dc, &metrics);
+        win::SelectObject(dc, old);
+        win::DeleteDC(dc);
+        const int textTop = button.LastTextRect().top;
+        const int topLine = textTop + metrics.tmInternalLeading;
+        const int baseLine = textTop + LineHeightOf(button.Font()) - metrics.tmDescent;
+        const int expectedTop = row.line == vcl::tlTop      ? topLine
+                                : row.line == vcl::tlCenter ? (topLine + baseLine - 10) / 2
+                                                            : baseLine - 10;
+        const vcl::TRect box = button.CheckBoxRect();
+        EXPECT_EQ(box.top, expectedTop + row.offsetY) << row.name;
+        EXPECT_EQ(Hex(surface.At(box.left + 5, box.top)), Hex(Red)) << row.name;
+        EXPECT_EQ(Hex(surface.At(box.left + 5, box.top - 1)), Hex(White)) << row.name;
+    }
+}
+
+// AutoSizeByText reserves the check box's room: beside the caption when the
+// box is placed by the caption on the side the caption is not aligned to,
+// else as a least width.
+TEST_F(TImageButtonTest, AutoSizeByTextMakesRoomForTheCheckBox) {
+    const struct {
+        const char* name;
+        vcl::TAlignment box;
+        bool byText;
+        const char16_t* caption;
+        bool beside;
+    } rows[] = {
+        {"right of a left-aligned caption", vcl::taRightJustify, true, u"Remember me", true},
+        {"placed on the client", vcl::taRightJustify, false, u"Remember me", false},
+        {"placed on the client, a short caption", vcl::taLeftJustify, false, u"A", false},
+    };
+    for (const auto& row : rows) {
+        TRdImageButton button(nullptr);
+        button.Font()->SetName(u"Segoe UI");
+        button.Font()->SetHeight(-16);
+        button.SetBounds(0, 0, 300, 30);
+        button.ButtonCaptionAlignment = vcl::taLeftJustify;
+        button.TextOffset = 4;
+        button.CheckBoxOffset = 6;
+        button.CheckBoxAlignX = row.box;
+        button.CheckBoxAlignXByText = row.byText;
+        Assign(button.CheckBoxPicture(0), SolidPicture(40, 12, Red));
+        button.SetShowCheckBox(true);
+        button.SetCaption(row.caption);
+        button.SetAutoSizeByText(true);
+        const int text = 4 + TextWidth(button.Font(), row.caption);
+        const int expected = row.beside ? text + 6 + 40 : std::max(text, 6 + 40);
+        EXPECT_EQ(button.Width(), expected) << row.name;
+        if (!row.beside)
+            continue;
+        EXPECT_EQ(button.CheckBoxRect().right, button.Width()) << row.name << ": the box fits";
+    }
 }
 
 TEST_F(TImageButtonTest, TheIconAndCheckBoxHaveCursorsOfTheirOwn) {
