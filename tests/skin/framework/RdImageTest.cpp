@@ -6,7 +6,9 @@
 
 #include "FrameworkTestSupport.h"
 #include "platform/pixel/PixelMath.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Brush.h"
+#include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Picture.h"
 #include "platform/win/gdi/Gdi.h"
@@ -285,4 +287,45 @@ TEST(RdPaintBox, PaintsWhatItsOwnerDrawsInOnPaint) {
     win::RestoreDC(target.DC(), saved);
     EXPECT_EQ(Hex(target.At(1, 1)), Hex(Lime)) << "opaque through the alpha hooks";
     EXPECT_EQ(Hex(target.At(5, 5)), Hex(White));
+}
+
+// On glass a picture without alpha of its own is drawn through a buffered
+// paint made opaque over its rectangle (elsewhere its GDI pixels keep alpha
+// 0, which glass would show through); the library's pictures keep their own
+// alpha there too.
+TEST(RdImage, OnGlassAPictureWithoutAlphaIsMadeOpaque) {
+    const std::uint32_t halfRed = 0x80FF0000u;
+    const struct {
+        const char* name;
+        bool glass;
+        bool bitmap;
+        std::uint32_t expected;
+    } rows[] = {
+        {"bitmap on glass", true, true, Red},
+        {"bitmap elsewhere", false, true, Red & 0x00FFFFFFu},
+        {"library picture on glass", true, false,
+         pixel::DrawPixelBgra32(White, halfRed, 255, pixel::TSourceAlpha::saStraight)},
+    };
+    for (const auto& row : rows) {
+        TSurface target(30, 20, White);
+        TRdImage image(nullptr);
+        image.SetBounds(0, 0, 20, 10);
+        if (row.bitmap) {
+            auto* bitmap = new vcl::TBitmap;
+            bitmap->SetPixelFormat(vcl::pf32bit);
+            bitmap->SetSize(10, 10);
+            bitmap->Canvas()->Brush()->SetColor(vcl::clRed);
+            bitmap->Canvas()->FillRect(vcl::TRect{0, 0, 10, 10});
+            image.Picture()->InstallGraphic(bitmap);
+        } else {
+            SetPicture(image, SolidPicture(10, 10, halfRed, false));
+        }
+        if (row.glass)
+            vcl::TControlInternals::ControlState(&image).Include(vcl::csGlassPaint);
+        image.DrawTo(target.DC(), 0, 0);
+        EXPECT_EQ(Hex(target.At(4, 4)), Hex(row.expected)) << row.name;
+        EXPECT_EQ(Hex(target.At(9, 9)), Hex(row.expected)) << row.name << ": the picture's last pixel";
+        EXPECT_EQ(Hex(target.At(15, 4)), Hex(White)) << row.name << ": beside the picture";
+        EXPECT_EQ(Hex(target.At(25, 4)), Hex(White)) << row.name << ": outside the control";
+    }
 }
