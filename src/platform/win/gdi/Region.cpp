@@ -247,6 +247,9 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, int mode) {
 }
 
 TRegion TRegion::Intersected(const RECT& rect) const {
+    // One rectangle (a clip being narrowed, the common case) needs no sweep.
+    if (FRects.size() == 1)
+        return TRegion(RectIntersection(FBox, rect));
     TRegion result;
     if (RectIsEmpty(RectIntersection(FBox, rect)))
         return result;
