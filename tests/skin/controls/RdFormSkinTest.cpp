@@ -5,14 +5,12 @@
 #include "skin/controls/RdFormSkin.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/MemoryStream.h"
-#include "platform/rtl/ObjectText.h"
 #include "platform/rtl/Published.h"
-#include "platform/rtl/Resources.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/FormResources.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Picture.h"
 #include "platform/vcl/Screen.h"
@@ -27,7 +25,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <list>
 #include <string>
 #include <vector>
 
@@ -91,17 +88,10 @@ TPngImage* FramePicture() {
 // (100, 80), 200 x 100.
 void RegisterMainFormResource() {
     static const bool registered = [] {
-        static std::list<std::vector<std::uint8_t>> kept;
-        const std::string text = "object SkinnedMainForm: TSkinnedMainForm\n"
-                                 "  Left = 100\n  Top = 80\n  Width = 200\n  Height = 100\n"
-                                 "  BorderStyle = bsNone\n  Position = poDesigned\n  Color = clRed\nend\n";
-        rtl::TMemoryStream input, output;
-        input.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
-        input.SetPosition(0);
-        rtl::ObjectTextToBinary(&input, &output);
-        const auto* bytes = static_cast<const std::uint8_t*>(output.Memory());
-        auto& copy = kept.emplace_back(bytes, bytes + output.Size());
-        rtl::RegisterResource(rtl::HInstance, u"TSKINNEDMAINFORM", rtl::RT_RCDATA, copy.data(), copy.size());
+        vcl::test::RegisterForm(u"TSKINNEDMAINFORM",
+                                "object SkinnedMainForm: TSkinnedMainForm\n"
+                                "  Left = 100\n  Top = 80\n  Width = 200\n  Height = 100\n"
+                                "  BorderStyle = bsNone\n  Position = poDesigned\n  Color = clRed\nend\n");
         return true;
     }();
     static_cast<void>(registered);
