@@ -289,6 +289,9 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Idle() {
     DoMouseIdle();
+    TPoint cursor{};
+    win::GetCursorPos(&cursor);
+    CheckHintCursorRect(cursor);
     if (FShowHint && !FMouseControl)
         CancelHint();
     bool done = true;

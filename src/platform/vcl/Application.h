@@ -160,6 +160,7 @@ private:
     void DoMouseIdle();
     void RunExitProcs();
     void SetHintControl(TControl* control);
+    void CheckHintCursorRect(const TPoint& screenPos);
     void StartHintTimer(int value, bool showMode);
     void StopHintTimer();
     void HintTimerExpired();
@@ -186,6 +187,8 @@ private:
     TControl* FHintControl = nullptr;
     bool FHintActive = false;
     TRect FHintCursorRect{};
+    // A hint showed for FHintCursorRect: leaving it cancels the hint.
+    bool FHintCursorRectSet = false;
     THintWindow* FHintWindow = nullptr;
     win::UINT_PTR FHintTimer = 0;
     bool FHintTimerShows = false;

@@ -8,6 +8,7 @@
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/kernel/Process.h"
+#include "platform/win/user/Rect.h"
 #include "platform/win/user/WinUser.h"
 
 namespace vcl {
@@ -85,7 +86,23 @@ void TApplication::SetHintControl(TControl* control) {
 }
 
 void TApplication::HintMouseMessage(TControl* control, rtl::TMessage& message) {
+    if (control)
+        CheckHintCursorRect(control->ClientToScreen(TWMMouse(message).Pos()));
     HintMouseMessageSlot(this, control, message);
+}
+
+// A shown hint belongs to its cursor rectangle (a part of its control, such
+// as a link). Leaving it cancels the hint, so the control is asked again:
+// checked here and in idle processing rather than in the replaceable hint
+// routine, which a replacement may not do.
+void TApplication::CheckHintCursorRect(const TPoint& screenPos) {
+    if (!FHintCursorRectSet || !FHintControl || win::PtInRect(&FHintCursorRect, screenPos))
+        return;
+    // The next hint follows after the short pause, as when moving on to
+    // another control.
+    const bool wasActive = FHintActive;
+    CancelHint();
+    FHintActive = wasActive;
 }
 
 void TApplication::OriginalHintMouseMessage(TApplication* self, TControl* control, rtl::TMessage& message) {
@@ -209,6 +226,8 @@ void TApplication::ActivateHint(const TPoint& cursorPos) {
     const TPoint topLeft = FHintControl->ClientToScreen(Point(info.CursorRect.left, info.CursorRect.top));
     FHintCursorRect = Bounds(topLeft.x, topLeft.y, info.CursorRect.right - info.CursorRect.left,
                              info.CursorRect.bottom - info.CursorRect.top);
+    // A rectangle away from the mouse would cancel the hint at once.
+    FHintCursorRectSet = win::PtInRect(&FHintCursorRect, cursorPos) != 0;
     window->ActivateHintData(r, info.HintStr, info.HintData);
     if (info.HideTimeout > 0)
         StartHintTimer(info.HideTimeout, false);
@@ -217,8 +236,12 @@ void TApplication::ActivateHint(const TPoint& cursorPos) {
 }
 
 void TApplication::CancelHint() {
-    if (!FHintControl)
+    FHintCursorRectSet = false;
+    if (!FHintControl) {
+        // Left active by a cursor rectangle the mouse left.
+        FHintActive = false;
         return;
+    }
     HideHint();
     SetHintControl(nullptr);
     FHintActive = false;

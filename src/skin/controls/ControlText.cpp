@@ -32,6 +32,13 @@ int DrawCanvasText(vcl::TCanvas* canvas, rtl::String& text, vcl::TRect& rect, wi
     return height;
 }
 
+TMeasureDC::TMeasureDC() : FDC(win::CreateCompatibleDC(nullptr)) {}
+
+TMeasureDC::~TMeasureDC() {
+    if (FDC)
+        win::DeleteDC(FDC);
+}
+
 bool IsAccelerator(char16_t key, const rtl::String& caption) {
     for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != u'&')

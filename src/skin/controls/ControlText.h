@@ -19,6 +19,20 @@ namespace skin {
 
 class TRdFont;
 
+// A memory DC compatible with the screen for measuring passes, deleted on
+// every way out; Handle() is nullptr when none could be made.
+class TMeasureDC {
+public:
+    TMeasureDC();
+    ~TMeasureDC();
+    TMeasureDC(const TMeasureDC&) = delete;
+    TMeasureDC& operator=(const TMeasureDC&) = delete;
+    [[nodiscard]] win::HDC Handle() const noexcept { return FDC; }
+
+private:
+    win::HDC FDC;
+};
+
 // The canvas's height of the grave accent and "ghj_" (the tallest and
 // deepest marks), else the font's cell height, else |Height| + 3.
 [[nodiscard]] int TextLineHeight(vcl::TCanvas* canvas, TRdFont* font);

@@ -56,19 +56,6 @@ int RectWidth(const vcl::TRect& r) {
     return r.right - r.left;
 }
 
-// A memory DC for measuring passes, deleted on every way out.
-class TMeasureDC {
-public:
-    TMeasureDC() : FDC(win::CreateCompatibleDC(nullptr)) {}
-    ~TMeasureDC() { win::DeleteDC(FDC); }
-    TMeasureDC(const TMeasureDC&) = delete;
-    TMeasureDC& operator=(const TMeasureDC&) = delete;
-    [[nodiscard]] win::HDC Handle() const noexcept { return FDC; }
-
-private:
-    win::HDC FDC;
-};
-
 } // namespace
 
 TRdCustomLabel::TRdCustomLabel(rtl::TComponent* owner)
@@ -292,6 +279,12 @@ void TRdCustomLabel::Resize() {
 
 // --- painting
 
+vcl::TRect TRdCustomLabel::TextArea() const {
+    const vcl::TRect client = ClientRect();
+    return {client.left + FTextBorder->Left(), client.top + FTextBorder->Top(),
+            client.right - FTextBorder->Right(), client.bottom - FTextBorder->Bottom()};
+}
+
 win::UINT TRdCustomLabel::BaseFormat() const {
     win::UINT format = win::DT_EXPANDTABS;
     if (FWordWrap)
@@ -323,30 +316,15 @@ void TRdCustomLabel::Paint() {
     vcl::TCanvas& canvas = *Canvas();
     canvas.SetFont(Font());
     const vcl::TRect client = ClientRect();
-    if (!FBoundsAdjusting) {
-        if (!FTransparent) {
-            canvas.Brush()->SetColor(Color());
-            canvas.Brush()->SetStyle(vcl::bsSolid);
-            canvas.FillRect(client);
-        } else if (ComponentState().Contains(rtl::csDesigning) && !FBackground->Graphic()) {
-            canvas.Pen()->SetStyle(vcl::psDash);
-            canvas.Pen()->SetMode(vcl::pmNot);
-            canvas.Brush()->SetStyle(vcl::bsClear);
-            canvas.Rectangle(client);
-        }
-        if (vcl::TGraphic* graphic = FBackground->Graphic())
-            DrawDesignGraphic(&canvas, graphic, client, FBackgroundOption, nullptr);
-        if (OnPaintImage)
-            OnPaintImage(this);
-    }
+    if (!FBoundsAdjusting)
+        PaintBackground(canvas, client);
     if (!FTransparent && ColorAlpha(Color()) == 255) {
         canvas.Brush()->SetColor(Color());
         canvas.Brush()->SetStyle(vcl::bsSolid);
     } else {
         canvas.Brush()->SetStyle(vcl::bsClear);
     }
-    vcl::TRect rect{client.left + FTextBorder->Left(), client.top + FTextBorder->Top(),
-                    client.right - FTextBorder->Right(), client.bottom - FTextBorder->Bottom()};
+    vcl::TRect rect = TextArea();
     win::UINT flags = BaseFormat();
     if (FLayout != vcl::tlTop) {
         vcl::TRect measured = rect;
@@ -365,6 +343,25 @@ void TRdCustomLabel::Paint() {
     DoDrawText(&canvas, rect, flags, false);
     if (!FBoundsAdjusting && OnPaintEnd)
         OnPaintEnd(this);
+}
+
+void TRdCustomLabel::PaintBackground(vcl::TCanvas& canvas, const vcl::TRect& client) {
+    if (!FTransparent) {
+        if (Color() != vcl::clNone) {
+            canvas.Brush()->SetColor(Color());
+            canvas.Brush()->SetStyle(vcl::bsSolid);
+            canvas.FillRect(client);
+        }
+    } else if (ComponentState().Contains(rtl::csDesigning) && !FBackground->Graphic()) {
+        canvas.Pen()->SetStyle(vcl::psDash);
+        canvas.Pen()->SetMode(vcl::pmNot);
+        canvas.Brush()->SetStyle(vcl::bsClear);
+        canvas.Rectangle(client);
+    }
+    if (vcl::TGraphic* graphic = FBackground->Graphic())
+        DrawDesignGraphic(&canvas, graphic, client, FBackgroundOption, nullptr);
+    if (OnPaintImage)
+        OnPaintImage(this);
 }
 
 void TRdCustomLabel::DoDrawText(vcl::TCanvas* canvas, vcl::TRect& rect, win::UINT flags, bool firstPass) {
@@ -465,9 +462,7 @@ bool TRdCustomLabel::MeasureAndSize(win::HDC dc, bool firstPass) {
     const int right = Left() + Width();
     const int bw = FTextBorder->Left() + FTextBorder->Right();
     const int bh = FTextBorder->Top() + FTextBorder->Bottom();
-    const vcl::TRect client = ClientRect();
-    vcl::TRect rect{client.left + FTextBorder->Left(), client.top + FTextBorder->Top(),
-                    client.right - FTextBorder->Right(), client.bottom - FTextBorder->Bottom()};
+    vcl::TRect rect = TextArea();
     vcl::PaintWithCanvas(*Canvas(), dc, [&] {
         Canvas()->SetFont(Font());
         DoDrawText(Canvas(), rect, BaseFormat() | win::DT_CALCRECT, firstPass);

@@ -11,6 +11,7 @@
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ControlTypes.h"
+#include "skin/controls/FlagScope.h"
 #include "skin/framework/RdGraphicControl.h"
 
 namespace vcl {
@@ -53,7 +54,7 @@ public:
     [[nodiscard]] bool WrapChar() const noexcept { return FWrapChar; }
     void SetWrapChar(bool value);
     [[nodiscard]] bool AutoSize() const noexcept { return FAutoSize; }
-    void SetAutoSize(bool value);
+    virtual void SetAutoSize(bool value);
     [[nodiscard]] bool Transparent() const noexcept { return FTransparent; }
     void SetTransparent(bool value);
     [[nodiscard]] bool AutoShowHint() const noexcept { return FAutoShowHint; }
@@ -102,11 +103,25 @@ protected:
     void Resize() override;
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    // The client rectangle inside the text border.
+    [[nodiscard]] vcl::TRect TextArea() const;
     // DT_WORDBREAK, DT_EXPANDTABS, the alignment and DT_EDITCONTROL.
     [[nodiscard]] win::UINT BaseFormat() const;
     // Runs Paint onto a memory DC with measuring set: the Found results and
     // LastTextRect are refreshed, nothing is shown.
     void MeasuringPaint();
+    // Marks a measuring pass for a scope, for labels that measure by a paint
+    // of their own.
+    [[nodiscard]] TFlagScope MeasuringScope() { return TFlagScope(FBoundsAdjusting); }
+    // What Paint draws under the text: Color when not transparent (nothing
+    // for clNone), the design-time frame, the background picture, then
+    // OnPaintImage.
+    void PaintBackground(vcl::TCanvas& canvas, const vcl::TRect& client);
+    // The text colour of the state: disabled, pressed, hovered, else the font's.
+    [[nodiscard]] vcl::TColor TextColor() const;
+    void SetFoundTextDrawLine(int value) noexcept { FFoundTextDrawLine = value; }
+    // Neither loading nor reading.
+    [[nodiscard]] bool Unloaded() const;
 
 private:
     void UpdateOpaque();
@@ -119,8 +134,6 @@ private:
     void MouseEntered();
     void MouseLeft();
     bool MeasureAndSize(win::HDC dc, bool firstPass);
-    [[nodiscard]] vcl::TColor TextColor() const;
-    [[nodiscard]] bool Unloaded() const;
 
     vcl::TWinControl* FFocusControl = nullptr;
     vcl::TAlignment FAlignment = vcl::taLeftJustify;

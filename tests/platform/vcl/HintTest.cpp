@@ -46,12 +46,19 @@ public:
     }
     bool RefuseHint = false;
     int PauseOverride = -1;
+    // The part of the control the hint is for; empty: all of it.
+    TRect HintPart{};
+    int Queries = 0;
     THintInfo Seen;
 
 protected:
     void Dispatch(rtl::TMessage& message) override {
         if (message.Msg == CM_HINTSHOW) {
-            Seen = *reinterpret_cast<THintInfo*>(message.LParam);
+            auto* info = reinterpret_cast<THintInfo*>(message.LParam);
+            Seen = *info;
+            ++Queries;
+            if (HintPart.right > HintPart.left)
+                info->CursorRect = HintPart;
             message.Result = RefuseHint ? 1 : 0;
             return;
         }
@@ -253,6 +260,46 @@ TEST_F(HintTest, EveryMouseMoveGoesThroughTheHintMouseMessagePatchPoint) {
     EXPECT_EQ(TMouseMessageSpy::Controls, (std::vector<TControl*>{FFirst, FSecond}));
     Wait(500);
     EXPECT_EQ(Shown(), u"Second") << "the chained original still did its work";
+}
+
+// A hint for a part of a control (a link of a label) is asked again when
+// the mouse leaves that part, also when the hint routine is replaced by one
+// that only looks at controls.
+TEST_F(HintTest, LeavingTheCursorRectangleCancelsTheHintAndAsksAgain) {
+    FFirst->HintPart = Rect(0, 0, 40, 50);
+    MoveTo(20, 20);
+    Wait(500);
+    ASSERT_EQ(Shown(), u"First");
+    MoveTo(35, 20); // still in the part
+    EXPECT_EQ(Shown(), u"First");
+    FFirst->HintPart = Rect(40, 0, 100, 50); // the part the mouse moves to
+    MoveTo(60, 20);
+    EXPECT_EQ(Shown(), u"");
+    EXPECT_EQ(TApplicationInternals::HintControl(Application), FFirst)
+        << "the original routine takes it again";
+    Wait(50);
+    EXPECT_EQ(Shown(), u"First") << "after the short pause";
+    EXPECT_EQ(FFirst->Queries, 2);
+
+    TMouseMessageSpy::Saved =
+        TApplication::HintMouseMessageSlot.Exchange([](TApplication*, TControl*, rtl::TMessage&) {});
+    MoveTo(20, 20);
+    TApplication::HintMouseMessageSlot.Exchange(TMouseMessageSpy::Saved);
+    EXPECT_EQ(Shown(), u"");
+    EXPECT_EQ(TApplicationInternals::HintControl(Application), nullptr);
+}
+
+// A cursor rectangle that does not hold the mouse would cancel the hint as
+// soon as it shows, and show it again after every short pause.
+TEST_F(HintTest, ACursorRectangleAwayFromTheMouseKeepsTheHintOnTheControl) {
+    FFirst->HintPart = Rect(60, 0, 100, 50);
+    MoveTo(20, 20);
+    Wait(500);
+    ASSERT_EQ(Shown(), u"First");
+    MoveTo(25, 20);
+    Wait(500);
+    EXPECT_EQ(Shown(), u"First");
+    EXPECT_EQ(FFirst->Queries, 1);
 }
 
 TEST_F(HintTest, TheHintWindowIsMadeAgainWhenTheClassChanges) {
