@@ -6,10 +6,10 @@
 
 namespace {
 
-// The controls' tests run with the imaging unit (the GDI alpha hooks among
-// it) and the framework started, once for the program, as in the
-// application, and with the font files pinned, so text measures the same on
-// every machine.
+// The controls' tests (and the shell's, whose forms are made of them) run
+// with the imaging unit (the GDI alpha hooks among it) and the framework
+// started, once for the program, as in the application, and with the font
+// files pinned, so text measures the same on every machine.
 class TControlsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
