@@ -9,7 +9,7 @@ ifeq ($(WERROR),1)
 CMAKE_ARGS += -DLUMORA_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench asan fuzz format format-check lint clean
+.PHONY: all deps configure build run test bench asan fuzz format format-check lint package clean
 
 all: build
 
@@ -30,6 +30,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+# The Debian package (CPack) of the program and what it installs, into
+# $(BUILD)/lumora-ai_*.deb; only what the package holds is built.
+package: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target lumora-ai webview_loader art packaging_files
+	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 bench: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -27,6 +27,9 @@ PACKAGES=(
     librsvg2-bin
     x11-utils wmctrl  # desktop tests: the window manager's view of our windows (xprop, wmctrl)
     libxrandr-dev  # desktop tests: change the X server's monitor (RandR) to see WM_DISPLAYCHANGE
+    # packaging: make package (dpkg-shlibdeps), the package tests' checks of the desktop entry, the
+    # AppStream metainfo and the package
+    dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -47,8 +47,8 @@ void SendAll(int fd, const std::string& data) {
 
 } // namespace
 
-TTestHttpServer::TTestHttpServer() {
-    FListener = BindLocal(0);
+TTestHttpServer::TTestHttpServer(int port) {
+    FListener = BindLocal(port);
     if (FListener < 0 || listen(FListener, 16) != 0)
         return;
     FPort = PortOf(FListener);

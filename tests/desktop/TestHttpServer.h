@@ -18,7 +18,9 @@ namespace desktop_test {
 
 class TTestHttpServer {
 public:
-    TTestHttpServer();
+    // On a port of its own choosing (0), or on the one given; Running()
+    // says whether it could listen there.
+    explicit TTestHttpServer(int port = 0);
     ~TTestHttpServer();
     TTestHttpServer(const TTestHttpServer&) = delete;
     TTestHttpServer& operator=(const TTestHttpServer&) = delete;
