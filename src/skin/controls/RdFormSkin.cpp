@@ -535,9 +535,9 @@ void TRdFormSkin::SetMaxInfo(rtl::TMessage& message) {
     const win::MONITORINFO monitor = MonitorOf(FOwnerControl->WindowHandle());
     const win::RECT area = FMaxFullScreenMode ? monitor.rcMonitor : monitor.rcWork;
     info->ptMaxSize = {area.right - area.left, area.bottom - area.top};
-    info->ptMaxPosition = {area.left, area.top};
-    if (!(monitor.dwFlags & win::MONITORINFOF_PRIMARY))
-        info->ptMaxPosition = {area.left - monitor.rcMonitor.left, area.top - monitor.rcMonitor.top};
+    // Relative to the monitor, the primary one too: the system's primary
+    // monitor starts at 0, 0, a desktop here may put it anywhere.
+    info->ptMaxPosition = {area.left - monitor.rcMonitor.left, area.top - monitor.rcMonitor.top};
 }
 
 void TRdFormSkin::LimitZoomedSize(rtl::TMessage& message) {

@@ -603,6 +603,19 @@ TEST_F(RdFormSkinTest, MaximisingFillsTheWorkAreaOrInFullScreenModeTheMonitor) {
     }
 }
 
+// A desktop may put its primary monitor anywhere, not only at 0, 0.
+TEST_F(RdFormSkinTest, APrimaryMonitorAwayFromTheOriginIsFilledToo) {
+    win::HeadlessDisplay().SetMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, false, u"DISPLAY2"},
+                                        {{1280, 0, 3200, 1080}, {1280, 40, 3200, 1080}, true, u"DISPLAY1"}});
+    win::ApplyDisplayChange();
+    vcl::Screen->ResetMonitors();
+    vcl::TForm* form = NewForm(1400, 80);
+    NewSkin(form);
+    form->Show();
+    form->SetWindowState(vcl::wsMaximized);
+    EXPECT_EQ(Str(WindowRect(form->Handle())), Str({1280, 40, 3200, 1080}));
+}
+
 TEST_F(RdFormSkinTest, WithoutAShadowFrameTheSystemsMaximisedBoundsHold) {
     UseTwoMonitors();
     vcl::TForm* form = NewForm();
