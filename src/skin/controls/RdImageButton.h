@@ -216,6 +216,7 @@ private:
     void UpdateRangeMask();
     void LayOutCaption(vcl::TCanvas& canvas);
     void DrawIcon(vcl::TCanvas& canvas);
+    void DrawGreyedIcon(vcl::TCanvas& canvas, vcl::TGraphic* icon, const vcl::TRect& rect);
     [[nodiscard]] bool InRange(int x, int y);
 
     // --- behaviour (RdImageButton.cpp)

@@ -2,6 +2,7 @@
 // the click mask, the caption with its layout rules, the icon and the check
 // box.
 
+#include "platform/pixel/PixelMath.h"
 #include "platform/vcl/Brush.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Pen.h"
@@ -286,7 +287,35 @@ void TRdImageButton::DrawIcon(vcl::TCanvas& canvas) {
     vcl::TGraphic* icon = IconGraphic();
     if (!IconVisible || !icon)
         return;
-    DrawPicture(canvas, icon, IconRect(), nullptr);
+    const int set = FExpand ? 0 : 5;
+    if (!Enabled() && !Filled(FIcons[set + 3]))
+        DrawGreyedIcon(canvas, icon, IconRect());
+    else
+        DrawPicture(canvas, icon, IconRect(), nullptr);
+}
+
+// A disabled button without a disabled icon greys its normal one: drawn
+// into a premultiplied scratch picture whose colour channels then take the
+// grey of the picture routines (alpha kept), as a 32-bit bitmap is greyed.
+void TRdImageButton::DrawGreyedIcon(vcl::TCanvas& canvas, vcl::TGraphic* icon, const vcl::TRect& rect) {
+    const int w = RectW(rect);
+    const int h = RectH(rect);
+    if (w <= 0 || h <= 0)
+        return;
+    TPngImage* grey = TPngImage::CreateBlank(COLOR_RGBALPHA, 8, w, h, true, false, true);
+    try {
+        grey->AlphaMode = pamPremultiplied;
+        DrawPicture(*grey->Canvas(), icon, vcl::TRect{0, 0, w, h}, nullptr);
+        for (int y = 0; y < h; ++y) {
+            auto* row = static_cast<std::uint32_t*>(grey->Scanline(y));
+            std::transform(row, row + w, row, pixel::GreyArgb32);
+        }
+        DrawPicture(canvas, grey, rect, nullptr);
+    } catch (...) {
+        grey->Free();
+        throw;
+    }
+    grey->Free();
 }
 
 void TRdImageButton::Paint() {

@@ -151,6 +151,41 @@ TEST_F(TImageButtonTest, ADisabledButtonWithoutItsPictureShowsTheNormalOne) {
     EXPECT_EQ(Hex(PaintedCentre(button)), Hex(Red));
 }
 
+// Disabled, the icon is the disabled one, or without it the normal one
+// greyed: the grey of its premultiplied pixels, alpha kept.
+TEST_F(TImageButtonTest, ADisabledIconIsItsOwnPictureOrTheNormalOneGreyed) {
+    const std::uint32_t halfRed = 0x80FF0000u;
+    const auto grey = [](std::uint32_t straight) {
+        return pixel::GreyArgb32(pixel::DrawPixelBgra32(0, straight, 255, pixel::TSourceAlpha::saStraight));
+    };
+    const struct {
+        const char* name;
+        std::uint32_t normal;
+        bool disabledPicture, enabled;
+        std::uint32_t expected;
+    } rows[] = {
+        {"enabled", Red, false, true, Red},
+        {"disabled with a disabled icon", Red, true, false, Blue},
+        {"disabled: the normal icon greyed", Red, false, false, grey(Red)},
+        {"disabled, a translucent icon greyed", halfRed, false, false,
+         pixel::DrawPixelBgra32(White, grey(halfRed), 255, pixel::TSourceAlpha::saPremultiplied)},
+    };
+    for (const auto& row : rows) {
+        TRdImageButton button(nullptr);
+        button.SetBounds(0, 0, 60, 20);
+        button.IconAlign = vcl::taLeftJustify;
+        Assign(button.IconPicture(5), SolidPicture(10, 10, row.normal));
+        if (row.disabledPicture)
+            Assign(button.IconPicture(8), SolidPicture(10, 10, Blue));
+        button.SetEnabled(row.enabled);
+        TPremulSurface surface(60, 20, White);
+        button.DrawTo(surface.DC(), 0, 0);
+        const vcl::TRect icon = button.IconRect();
+        EXPECT_EQ(Hex(surface.At(icon.left + 5, icon.top + 5)), Hex(row.expected)) << row.name;
+        EXPECT_EQ(Hex(surface.At(icon.right, icon.top + 5)), Hex(White)) << row.name << ": beside the icon";
+    }
+}
+
 TEST_F(TImageButtonTest, ReEnablingReturnsToTheRememberedState) {
     TRdImageButton button(nullptr);
     button.SetBounds(0, 0, 20, 20);
