@@ -1,5 +1,6 @@
 #include "skin/controls/ControlText.h"
 
+#include "platform/rtl/Component.h"
 #include "platform/rtl/StringUtils.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/HintInfo.h"
@@ -73,6 +74,13 @@ bool CanTakeFocus(vcl::TWinControl* control) {
         if (!c->Visible() || !c->Enabled())
             return false;
     return control->HandleAllocated() || control->Parent();
+}
+
+bool CaptionFollowsName(const rtl::TComponent& component, const rtl::String& caption) {
+    const rtl::TComponent* owner = component.Owner();
+    return component.ComponentState().Contains(rtl::csDesigning) && component.Name() == caption &&
+           !component.ComponentState().Contains(rtl::csLoading) &&
+           !(owner && owner->ComponentState().Contains(rtl::csLoading));
 }
 
 } // namespace skin

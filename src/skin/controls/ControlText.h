@@ -10,6 +10,10 @@
 #include "platform/vcl/GraphicsTypes.h"
 #include "platform/win/gdi/GdiTypes.h"
 
+namespace rtl {
+class TComponent;
+} // namespace rtl
+
 namespace vcl {
 class TCanvas;
 class TWinControl;
@@ -53,6 +57,11 @@ void ApplyAutoShowHint(vcl::THintInfo& info, bool captionCut, const rtl::String&
 // OnShowHint after the platform's handling of CM_HINTSHOW: it may change
 // the text or cancel the hint (a non-zero result).
 void FireShowHint(const vcl::TShowHintEvent& event, rtl::TMessage& message, vcl::THintInfo& info);
+
+// At design time a caption follows its component's name while the two
+// agree, except while the component or its owner is being loaded (a
+// streamed control keeps the caption its form gives it, or none).
+[[nodiscard]] bool CaptionFollowsName(const rtl::TComponent& component, const rtl::String& caption);
 
 // A control can take the focus when it and every parent are visible and
 // enabled and it has a window.

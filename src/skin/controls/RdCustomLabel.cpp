@@ -214,11 +214,7 @@ void TRdCustomLabel::Notification(rtl::TComponent* component, rtl::TOperation op
 }
 
 void TRdCustomLabel::SetName(const rtl::String& value) {
-    // At design time the caption follows the name while the two agree.
-    const rtl::TComponent* owner = Owner();
-    const bool follows = ComponentState().Contains(rtl::csDesigning) && Name() == FCaption &&
-                         !ComponentState().Contains(rtl::csLoading) &&
-                         !(owner && owner->ComponentState().Contains(rtl::csLoading));
+    const bool follows = CaptionFollowsName(*this, FCaption);
     inherited::SetName(value);
     if (follows)
         SetCaption(value);

@@ -181,6 +181,13 @@ void TRdImageButton::SetCaption(const rtl::String& value) {
     Invalidate();
 }
 
+void TRdImageButton::SetName(const rtl::String& value) {
+    const bool follows = CaptionFollowsName(*this, FCaption);
+    inherited::SetName(value);
+    if (follows)
+        SetCaption(value);
+}
+
 void TRdImageButton::SetAutoSize(bool value) {
     if (std::exchange(FAutoSize, value) != value)
         AdjustSize();

@@ -187,6 +187,7 @@ public:
     [[nodiscard]] bool Measuring() const noexcept { return FBoundsAdjusting; }
 
     void Dispatch(rtl::TMessage& message) override;
+    void SetName(const rtl::String& value) override;
 
     vcl::TShowHintEvent OnShowHint;
     rtl::TNotifyEvent OnCheckedChanged;

@@ -14,6 +14,7 @@
 #include "platform/rtl/Published.h"
 #include "platform/rtl/StringStream.h"
 #include "platform/rtl/StringUtils.h"
+#include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/HintInfo.h"
 #include "platform/vcl/HostWindow.h"
 #include "platform/vcl/Messages.h"
@@ -544,6 +545,41 @@ TEST_F(TImageButtonTest, PublishedPropertiesAreReadFromAForm) {
     for (const char16_t* name :
          {u"FontAntialiased", u"SubCaptionFont", u"SubCaptionDataFont", u"OnMouseExit"})
         EXPECT_FALSE(rtl::IsStoredProp(&button, rtl::String(name))) << rtl::StringToUtf8(name);
+}
+
+// The caption follows the name only at design time and never while the
+// button or its owner is read from a form: title buttons have no caption.
+TEST_F(TImageButtonTest, TheCaptionFollowsTheNameOnlyAtDesignTime) {
+    enum TLoading { lNone, lButton, lOwner };
+    const struct {
+        const char* name;
+        bool designing;
+        TLoading loading;
+        const char16_t* caption;
+        const char16_t* expected;
+    } rows[] = {
+        {"design time, the caption is the name", true, lNone, u"btn_First", u"btn_Second"},
+        {"design time, a caption of its own", true, lNone, u"Close", u"Close"},
+        {"run time", false, lNone, u"btn_First", u"btn_First"},
+        {"design time, being read", true, lButton, u"btn_First", u"btn_First"},
+        {"design time, its owner being read", true, lOwner, u"btn_First", u"btn_First"},
+    };
+    for (const auto& row : rows) {
+        rtl::TComponent owner(nullptr);
+        auto* button = new TRdImageButton(&owner);
+        button->SetName(u"btn_First");
+        button->SetDesigning(row.designing);
+        button->SetCaption(row.caption);
+        rtl::TComponent* loading = row.loading == lButton  ? static_cast<rtl::TComponent*>(button)
+                                   : row.loading == lOwner ? &owner
+                                                           : nullptr;
+        if (loading)
+            vcl::TControlInternals::ComponentState(loading).Include(rtl::csLoading);
+        button->SetName(u"btn_Second");
+        if (loading)
+            vcl::TControlInternals::ComponentState(loading).Exclude(rtl::csLoading);
+        EXPECT_EQ(button->Caption(), row.expected) << row.name;
+    }
 }
 
 TEST_F(TImageButtonTest, OnMouseExitIsOnMouseLeave) {
