@@ -48,7 +48,44 @@ enum : int {
     liCheckBoxOffset,
     liCheckBoxOffsetY
 };
-enum : int { lbWordWrap, lbEllipsisByHeight, lbAutoHideText, lbShowAccelChar, lbIconVisible };
+enum : int {
+    lbWordWrap,
+    lbEllipsisByHeight,
+    lbAutoHideText,
+    lbShowAccelChar,
+    lbIconVisible,
+    lbIconAlignByText,
+    lbIconAlignYByText,
+    lbCheckBoxAlignXByText,
+    lbCheckBoxAlignYByFont
+};
+enum : int { laButtonCaptionAlignment, laTextWarpAlign, laIconAlign, laCheckBoxAlignX };
+enum : int { lyTextAlignY, lyIconAlignY, lyCheckBoxAlignY };
+
+// The fields behind those indexes, one list for reading and writing.
+template <typename TButton>
+auto LayoutInts(TButton& b) {
+    return std::array{&b.TextOffset,    &b.TextTopOffset,    &b.TextLeftMargin, &b.TextRightMargin,
+                      &b.TextTopMargin, &b.TextBottomMargin, &b.TextMaxLine,    &b.IconOffset,
+                      &b.IconOffsetY,   &b.CheckBoxOffset,   &b.CheckBoxOffsetY};
+}
+
+template <typename TButton>
+auto LayoutBools(TButton& b) {
+    return std::array{&b.WordWrap,         &b.EllipsisByHeight,     &b.AutoHideText,
+                      &b.ShowAccelChar,    &b.IconVisible,          &b.IconAlignByText,
+                      &b.IconAlignYByText, &b.CheckBoxAlignXByText, &b.CheckBoxAlignYByFont};
+}
+
+template <typename TButton>
+auto LayoutAligns(TButton& b) {
+    return std::array{&b.ButtonCaptionAlignment, &b.TextWarpAlign, &b.IconAlign, &b.CheckBoxAlignX};
+}
+
+template <typename TButton>
+auto LayoutAlignYs(TButton& b) {
+    return std::array{&b.TextAlignY, &b.IconAlignY, &b.CheckBoxAlignY};
+}
 
 bool Contains(const vcl::TRect& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -141,30 +178,39 @@ void TRdImageButton::SetCheckBoxImage(int index, vcl::TPicture* value) {
 }
 
 int TRdImageButton::GetLayoutInt(int index) const {
-    const std::array<int, 11> fields{TextOffset,    TextTopOffset,    TextLeftMargin, TextRightMargin,
-                                     TextTopMargin, TextBottomMargin, TextMaxLine,    IconOffset,
-                                     IconOffsetY,   CheckBoxOffset,   CheckBoxOffsetY};
-    return fields.at(static_cast<std::size_t>(index));
+    return *LayoutInts(*this).at(static_cast<std::size_t>(index));
 }
 
 void TRdImageButton::SetLayoutInt(int index, int value) {
-    const std::array<int*, 11> fields{&TextOffset,    &TextTopOffset,    &TextLeftMargin, &TextRightMargin,
-                                      &TextTopMargin, &TextBottomMargin, &TextMaxLine,    &IconOffset,
-                                      &IconOffsetY,   &CheckBoxOffset,   &CheckBoxOffsetY};
-    if (std::exchange(*fields.at(static_cast<std::size_t>(index)), value) != value)
-        LayoutChanged();
+    ChangeLayout(*LayoutInts(*this).at(static_cast<std::size_t>(index)), value);
 }
 
 bool TRdImageButton::GetLayoutBool(int index) const {
-    const std::array<bool, 5> fields{WordWrap, EllipsisByHeight, AutoHideText, ShowAccelChar, IconVisible};
-    return fields.at(static_cast<std::size_t>(index));
+    return *LayoutBools(*this).at(static_cast<std::size_t>(index));
 }
 
 void TRdImageButton::SetLayoutBool(int index, bool value) {
-    const std::array<bool*, 5> fields{&WordWrap, &EllipsisByHeight, &AutoHideText, &ShowAccelChar,
-                                      &IconVisible};
-    if (std::exchange(*fields.at(static_cast<std::size_t>(index)), value) != value)
-        LayoutChanged();
+    ChangeLayout(*LayoutBools(*this).at(static_cast<std::size_t>(index)), value);
+}
+
+vcl::TAlignment TRdImageButton::GetLayoutAlign(int index) const {
+    return *LayoutAligns(*this).at(static_cast<std::size_t>(index));
+}
+
+void TRdImageButton::SetLayoutAlign(int index, vcl::TAlignment value) {
+    ChangeLayout(*LayoutAligns(*this).at(static_cast<std::size_t>(index)), value);
+}
+
+vcl::TVerticalAlignment TRdImageButton::GetLayoutAlignY(int index) const {
+    return *LayoutAlignYs(*this).at(static_cast<std::size_t>(index));
+}
+
+void TRdImageButton::SetLayoutAlignY(int index, vcl::TVerticalAlignment value) {
+    ChangeLayout(*LayoutAlignYs(*this).at(static_cast<std::size_t>(index)), value);
+}
+
+void TRdImageButton::SetCheckBoxAlignYByFontLine(vcl::TTextLayout value) {
+    ChangeLayout(CheckBoxAlignYByFontLine, value);
 }
 
 void TRdImageButton::SetImageOption(TDesignRect* value) {
@@ -771,21 +817,21 @@ RTL_PUBLISHED(TRdImageButton) {
     Property(u"Checked", &TRdImageButton::Checked, &TRdImageButton::SetChecked).Stored(false);
     Property(u"CheckState", &TRdImageButton::FCheckState, &TRdImageButton::SetCheckState).Default(vcl::cbUnchecked);
     Property(u"Expand", &TRdImageButton::FExpand, &TRdImageButton::SetExpand).Default(false);
-    Property(u"ButtonCaptionAlignment", &TRdImageButton::ButtonCaptionAlignment, &TRdImageButton::ButtonCaptionAlignment).Default(vcl::taCenter);
-    Property(u"TextAlignY", &TRdImageButton::TextAlignY, &TRdImageButton::TextAlignY).Default(vcl::taVerticalCenter);
-    Property(u"TextWarpAlign", &TRdImageButton::TextWarpAlign, &TRdImageButton::TextWarpAlign).Default(vcl::taLeftJustify);
-    Property(u"IconAlign", &TRdImageButton::IconAlign, &TRdImageButton::IconAlign).Default(vcl::taRightJustify);
-    Property(u"IconAlignY", &TRdImageButton::IconAlignY, &TRdImageButton::IconAlignY).Default(vcl::taVerticalCenter);
-    Property(u"IconAlignByText", &TRdImageButton::IconAlignByText, &TRdImageButton::IconAlignByText).Default(false);
-    Property(u"IconAlignYByText", &TRdImageButton::IconAlignYByText, &TRdImageButton::IconAlignYByText).Default(false);
+    Property(u"ButtonCaptionAlignment", Index(laButtonCaptionAlignment), &TRdImageButton::GetLayoutAlign, &TRdImageButton::SetLayoutAlign).Default(vcl::taCenter);
+    Property(u"TextAlignY", Index(lyTextAlignY), &TRdImageButton::GetLayoutAlignY, &TRdImageButton::SetLayoutAlignY).Default(vcl::taVerticalCenter);
+    Property(u"TextWarpAlign", Index(laTextWarpAlign), &TRdImageButton::GetLayoutAlign, &TRdImageButton::SetLayoutAlign).Default(vcl::taLeftJustify);
+    Property(u"IconAlign", Index(laIconAlign), &TRdImageButton::GetLayoutAlign, &TRdImageButton::SetLayoutAlign).Default(vcl::taRightJustify);
+    Property(u"IconAlignY", Index(lyIconAlignY), &TRdImageButton::GetLayoutAlignY, &TRdImageButton::SetLayoutAlignY).Default(vcl::taVerticalCenter);
+    Property(u"IconAlignByText", Index(lbIconAlignByText), &TRdImageButton::GetLayoutBool, &TRdImageButton::SetLayoutBool).Default(false);
+    Property(u"IconAlignYByText", Index(lbIconAlignYByText), &TRdImageButton::GetLayoutBool, &TRdImageButton::SetLayoutBool).Default(false);
     Property(u"IconLockBySelected", &TRdImageButton::IconLockBySelected, &TRdImageButton::IconLockBySelected).Default(true);
     Property(u"IconFullClick", &TRdImageButton::IconFullClick, &TRdImageButton::IconFullClick).Default(false);
     Property(u"CheckBoxFullClick", &TRdImageButton::CheckBoxFullClick, &TRdImageButton::CheckBoxFullClick).Default(true);
-    Property(u"CheckBoxAlignX", &TRdImageButton::CheckBoxAlignX, &TRdImageButton::CheckBoxAlignX).Default(vcl::taLeftJustify);
-    Property(u"CheckBoxAlignXByText", &TRdImageButton::CheckBoxAlignXByText, &TRdImageButton::CheckBoxAlignXByText).Default(false);
-    Property(u"CheckBoxAlignY", &TRdImageButton::CheckBoxAlignY, &TRdImageButton::CheckBoxAlignY).Default(vcl::taVerticalCenter);
-    Property(u"CheckBoxAlignYByFont", &TRdImageButton::CheckBoxAlignYByFont, &TRdImageButton::CheckBoxAlignYByFont).Default(false);
-    Property(u"CheckBoxAlignYByFontLine", &TRdImageButton::CheckBoxAlignYByFontLine, &TRdImageButton::CheckBoxAlignYByFontLine).Default(vcl::tlBottom);
+    Property(u"CheckBoxAlignX", Index(laCheckBoxAlignX), &TRdImageButton::GetLayoutAlign, &TRdImageButton::SetLayoutAlign).Default(vcl::taLeftJustify);
+    Property(u"CheckBoxAlignXByText", Index(lbCheckBoxAlignXByText), &TRdImageButton::GetLayoutBool, &TRdImageButton::SetLayoutBool).Default(false);
+    Property(u"CheckBoxAlignY", Index(lyCheckBoxAlignY), &TRdImageButton::GetLayoutAlignY, &TRdImageButton::SetLayoutAlignY).Default(vcl::taVerticalCenter);
+    Property(u"CheckBoxAlignYByFont", Index(lbCheckBoxAlignYByFont), &TRdImageButton::GetLayoutBool, &TRdImageButton::SetLayoutBool).Default(false);
+    Property(u"CheckBoxAlignYByFontLine", &TRdImageButton::CheckBoxAlignYByFontLine, &TRdImageButton::SetCheckBoxAlignYByFontLine).Default(vcl::tlBottom);
     Property(u"HoverEffect", &TRdImageButton::HoverEffect, &TRdImageButton::HoverEffect).Default(ibeNone);
     Property(u"FontHoverColor", &TRdImageButton::FontHoverColor, &TRdImageButton::FontHoverColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);
     Property(u"FontDownColor", &TRdImageButton::FontDownColor, &TRdImageButton::FontDownColor).Type(vcl::ColorTypeInfo()).Default(vcl::clDefault);

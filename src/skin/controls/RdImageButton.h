@@ -114,11 +114,24 @@ public:
     // Runs the auto size step (and a measuring paint) after a change of the
     // layout fields above.
     void LayoutChanged();
+    // Stores a layout value and runs LayoutChanged when it differs.
+    template <typename T>
+    void ChangeLayout(T& field, T value) {
+        if (field == value)
+            return;
+        field = value;
+        LayoutChanged();
+    }
     // Published access to the layout integers and switches by index.
     [[nodiscard]] int GetLayoutInt(int index) const;
     void SetLayoutInt(int index, int value);
     [[nodiscard]] bool GetLayoutBool(int index) const;
     void SetLayoutBool(int index, bool value);
+    [[nodiscard]] vcl::TAlignment GetLayoutAlign(int index) const;
+    void SetLayoutAlign(int index, vcl::TAlignment value);
+    [[nodiscard]] vcl::TVerticalAlignment GetLayoutAlignY(int index) const;
+    void SetLayoutAlignY(int index, vcl::TVerticalAlignment value);
+    void SetCheckBoxAlignYByFontLine(vcl::TTextLayout value);
 
     // --- sub-captions: stored for skins and forms that carry them; this
     // class draws neither. Their fonts follow the form's font broadcast.

@@ -582,6 +582,23 @@ TEST_F(TImageButtonTest, TheCaptionFollowsTheNameOnlyAtDesignTime) {
     }
 }
 
+// A skin or form that changes an alignment gets the layout run again (the
+// results of a measuring paint), as for offsets and margins.
+TEST_F(TImageButtonTest, AlignmentsSetThroughTheirPropertiesLayTheCaptionOutAgain) {
+    TRdImageButton button(nullptr);
+    button.Font()->SetName(u"Segoe UI");
+    button.Font()->SetHeight(-16);
+    button.SetBounds(0, 0, 200, 60);
+    button.TextOffset = 10;
+    button.SetCaption(u"Try again");
+    rtl::SetOrdProp(&button, u"ButtonCaptionAlignment", vcl::taRightJustify);
+    EXPECT_EQ(button.LastTextRect().right, 190);
+    rtl::SetOrdProp(&button, u"TextAlignY", vcl::taAlignTop);
+    EXPECT_EQ(button.LastTextRect().top, 0);
+    rtl::SetOrdProp(&button, u"ButtonCaptionAlignment", vcl::taLeftJustify);
+    EXPECT_EQ(button.LastTextRect().left, 10);
+}
+
 TEST_F(TImageButtonTest, OnMouseExitIsOnMouseLeave) {
     TRdImageButton button(nullptr);
     TEventLog events;
