@@ -96,6 +96,7 @@ public:
     void Down(rtl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) { Log.push_back("Down"); }
     void Up(rtl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) { Log.push_back("Up"); }
     void Abort(rtl::TObject*) { throw rtl::EAbort(u"stop"); }
+    void IconClick(rtl::TObject*) { Log.push_back("IconClick"); }
     std::vector<std::string> Log;
 };
 
@@ -388,6 +389,99 @@ TEST_F(TImageButtonTest, EventOrderOfClicksAndDoubleClicks) {
     button.Perform(vcl::CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(events.Log, (std::vector<std::string>{"Enter", "Down", "Click", "Up", "DblClick", "Down",
                                                     "Click", "Up", "Down", "Up", "Leave"}));
+}
+
+// A press on a separate icon is the icon's: its state goes down, a release
+// inside fires IconOnClick and leaves it hovered, and the button is neither
+// pressed nor clicked. With IconFullClick the whole button is the icon; a
+// selected button locked by IconLockBySelected ignores presses.
+TEST_F(TImageButtonTest, TheIconHasItsOwnStatesAndClick) {
+    const struct {
+        const char* name;
+        bool fullClick, selected;
+        int x, upX;
+        TIconState pressed, released;
+        std::vector<std::string> log;
+    } rows[] = {
+        {"on the icon", false, false, 85, 85, isDown, isHover, {"Down", "IconClick", "Up"}},
+        {"on the icon, released outside", false, false, 85, 30, isDown, isNormal, {"Down", "Up"}},
+        {"on the body", false, false, 30, 30, isNormal, isNormal, {"Down", "Click", "Up"}},
+        {"full click, on the body",
+         true,
+         false,
+         30,
+         30,
+         isDown,
+         isHover,
+         {"Down", "Click", "IconClick", "Up"}},
+        {"selected and locked", false, true, 85, 85, isSelected, isSelected, {"Down", "Up"}},
+    };
+    for (const auto& row : rows) {
+        TRdImageButton button(nullptr);
+        button.SetBounds(0, 0, 100, 20);
+        Assign(button.IconPicture(5), SolidPicture(10, 10, Red));
+        button.IconFullClick = row.fullClick;
+        if (row.selected) {
+            button.IconFullClick = true;
+            button.SetButtonState(ibsSelected);
+            button.IconFullClick = row.fullClick;
+        }
+        ASSERT_EQ(button.IconRect().left, 80) << row.name << ": right-aligned, 10 from the edge";
+        TEventLog events;
+        events.Attach(button);
+        button.IconOnClick = rtl::TNotifyEvent(&events, &TEventLog::IconClick);
+        button.Perform(vcl::CM_MOUSEENTER, 0, 0);
+        events.Log.clear();
+        button.Perform(win::WM_LBUTTONDOWN, win::MK_LBUTTON, At(row.x, 10));
+        EXPECT_EQ(button.IconState(), row.pressed) << row.name;
+        EXPECT_EQ(button.ButtonState() == ibsDown, !row.selected && (row.fullClick || row.x < 80))
+            << row.name;
+        button.Perform(win::WM_LBUTTONUP, 0, At(row.upX, 10));
+        EXPECT_EQ(button.IconState(), row.released) << row.name;
+        EXPECT_EQ(events.Log, row.log) << row.name;
+    }
+}
+
+// Over the icon and over the check box the hint is theirs, for as long as
+// the pointer stays in that part.
+TEST_F(TImageButtonTest, TheIconAndCheckBoxShowHintsOfTheirOwn) {
+    TRdImageButton button(nullptr);
+    button.SetBounds(0, 0, 100, 20);
+    button.SetHint(u"The button");
+    button.IconHint = u"The icon";
+    button.CheckBoxHint = u"The box";
+    Assign(button.IconPicture(5), SolidPicture(10, 10, Red));
+    Assign(button.CheckBoxPicture(0), SolidPicture(10, 10, Blue));
+    button.SetShowCheckBox(true);
+    const vcl::TRect icon = button.IconRect();
+    const vcl::TRect box = button.CheckBoxRect();
+    const struct {
+        const char* name;
+        vcl::TPoint at;
+        const char16_t* hint;
+        vcl::TRect cursorRect;
+    } rows[] = {
+        {"over the icon", {icon.left + 2, icon.top + 2}, u"The icon", icon},
+        {"over the check box", {box.left + 2, box.top + 2}, u"The box", box},
+        {"elsewhere", {50, 10}, u"The button", {0, 0, 100, 20}},
+    };
+    for (const auto& row : rows) {
+        vcl::THintInfo info;
+        info.HintStr = button.Hint();
+        info.CursorPos = row.at;
+        info.CursorRect = {0, 0, 100, 20};
+        button.Perform(vcl::CM_HINTSHOW, 0, reinterpret_cast<win::LPARAM>(&info));
+        EXPECT_EQ(info.HintStr, row.hint) << row.name;
+        EXPECT_EQ(info.CursorRect.left, row.cursorRect.left) << row.name;
+        EXPECT_EQ(info.CursorRect.right, row.cursorRect.right) << row.name;
+        EXPECT_EQ(info.CursorRect.top, row.cursorRect.top) << row.name;
+    }
+    button.SetEnabled(false);
+    vcl::THintInfo info;
+    info.HintStr = button.Hint();
+    info.CursorPos = {icon.left + 2, icon.top + 2};
+    button.Perform(vcl::CM_HINTSHOW, 0, reinterpret_cast<win::LPARAM>(&info));
+    EXPECT_EQ(info.HintStr, u"The button") << "disabled: the parts have no hints";
 }
 
 TEST_F(TImageButtonTest, TheCheckBoxCycles) {
