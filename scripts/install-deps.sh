@@ -21,6 +21,11 @@ PACKAGES=(
     libpango1.0-dev  # Pango (with cairo): reference of the mini-HTML benchmark only
     # the browser engine, loaded at run time by the engine loader library
     libwebkit2gtk-4.1-0
+    # the engine's video and audio (GStreamer): H.264 and AAC (libav), WebM,
+    # VP9 and Opus (good, base), the parsers of its media pipelines (bad) and
+    # its GL video sink; Debian only recommends them
+    gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-gl
+    gstreamer1.0-tools gstreamer1.0-plugins-ugly  # desktop tests: gst-launch-1.0 and x264enc make the test clips
     libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xcompmgr openbox libxtst-dev  # GTK desktop, WebKitGTK engine; desktop tests under Xvfb (compositor, window manager, XTEST input)
     libgif-dev  # GIF pictures of the class library; artgen encodes the loading animation with it
     # the art, rendered at build time: SVG to PNG (rsvg-convert); libpng reads the renders in artgen

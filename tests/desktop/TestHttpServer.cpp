@@ -1,6 +1,8 @@
 #include "desktop/TestHttpServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -59,6 +61,8 @@ TTestHttpServer::~TTestHttpServer() {
     FStop = true;
     if (FThread.joinable())
         FThread.join();
+    for (std::thread& client : FClients)
+        client.join();
     if (FListener >= 0)
         close(FListener);
 }
@@ -68,8 +72,21 @@ std::string TTestHttpServer::Url(const std::string& path) const {
 }
 
 void TTestHttpServer::AddPage(const std::string& path, const std::string& body, const std::string& status) {
+    TResource page;
+    page.Body = body;
+    page.ContentType = "text/html; charset=utf-8";
     const std::lock_guard lock(FLock);
-    FPages[path] = {body, status};
+    FPages[path] = {std::move(page), status};
+}
+
+void TTestHttpServer::AddResource(const std::string& path, TResource resource) {
+    const std::lock_guard lock(FLock);
+    FPages[path] = {std::move(resource), "200 OK"};
+}
+
+std::vector<std::pair<std::string, std::string>> TTestHttpServer::Bodies() const {
+    const std::lock_guard lock(FLock);
+    return FBodies;
 }
 
 std::vector<std::string> TTestHttpServer::Requests() const {
@@ -107,48 +124,87 @@ void TTestHttpServer::Serve() {
         if (poll(&p, 1, 50) <= 0)
             continue;
         const int client = accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0) {
-            Answer(client);
-            close(client);
-        }
+        if (client >= 0)
+            FClients.emplace_back([this, client] {
+                Answer(client);
+                close(client);
+            });
     }
 }
 
-// One request per connection: read the head, answer, close.
+namespace {
+
+// The value of a header in a request head, "" when absent (names are
+// compared as sent: the tests' browser sends them capitalised).
+std::string HeaderValue(const std::string& head, const std::string& name) {
+    const std::size_t at = head.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + name.size() + 4;
+    return head.substr(start, head.find("\r\n", start) - start);
+}
+
+bool Receive(int client, std::string& into) {
+    char buffer[4096];
+    pollfd p{client, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0)
+        return false;
+    const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+    if (n <= 0)
+        return false;
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+} // namespace
+
+// One request per connection: read the head (and a body announced by
+// Content-Length), answer, close.
 void TTestHttpServer::Answer(int client) {
     std::string head;
-    char buffer[2048];
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-        pollfd p{client, POLLIN, 0};
-        if (poll(&p, 1, 2000) <= 0)
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536)
+        if (!Receive(client, head))
             return;
-        const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return;
-        head.append(buffer, static_cast<std::size_t>(n));
-    }
+    const std::size_t headEnd = head.find("\r\n\r\n") + 4;
+    std::string body = head.substr(headEnd);
+    head.resize(headEnd);
+    const std::size_t announced = std::strtoull(HeaderValue(head, "Content-Length").c_str(), nullptr, 10);
+    while (body.size() < announced && body.size() < (64u << 20))
+        if (!Receive(client, body))
+            break;
     const std::size_t sp1 = head.find(' ');
     const std::size_t sp2 = head.find(' ', sp1 + 1);
     if (sp1 == std::string::npos || sp2 == std::string::npos)
         return;
     const std::string target = head.substr(sp1 + 1, sp2 - sp1 - 1);
     const std::string path = target.substr(0, target.find('?'));
-    std::string body;
+    TResource resource;
+    resource.ContentType = "text/html; charset=utf-8";
     std::string status = path == "/report" ? "204 No Content" : "404 Not Found";
     {
         const std::lock_guard lock(FLock);
         FRequests.push_back(target);
+        if (!body.empty())
+            FBodies.emplace_back(target, body);
         const auto it = FPages.find(path);
         if (it != FPages.end()) {
-            body = it->second.Body;
+            resource = it->second.Resource;
             status = it->second.Status;
         }
     }
     FArrived.notify_all();
-    SendAll(client, "HTTP/1.1 " + status +
-                        "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n" +
-                        "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                        body);
+    SendAll(client, "HTTP/1.1 " + status + "\r\nContent-Type: " + resource.ContentType +
+                        "\r\nCache-Control: no-store\r\n" + resource.ExtraHeaders + "Content-Length: " +
+                        std::to_string(resource.Body.size()) + "\r\nConnection: close\r\n\r\n");
+    const std::size_t end = std::min(resource.Body.size(), resource.CutAfter.value_or(resource.Body.size()));
+    const int pieces = std::max(resource.Pieces, 1);
+    for (int i = 0; i < pieces && !FStop; ++i) {
+        const std::size_t from = end * i / pieces;
+        const std::size_t to = end * (i + 1) / pieces;
+        SendAll(client, resource.Body.substr(from, to - from));
+        if (i + 1 < pieces && resource.PieceDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(resource.PieceDelayMs));
+    }
 }
 
 int ClosedLocalPort() {

@@ -50,6 +50,8 @@ std::string Text(const TEngineEvent& e) {
         return "done " + id + (e.IsSuccess ? " ok" : " failed") +
                " status=" + std::to_string(static_cast<int>(e.Status)) +
                " http=" + std::to_string(e.HttpStatusCode);
+    case TEngineEvent::eeProcessFailed:
+        return "process-failed";
     case TEngineEvent::eeCreated:
         break;
     }

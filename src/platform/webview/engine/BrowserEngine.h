@@ -13,9 +13,13 @@
 #include "platform/webview/engine/EngineEventQueue.h"
 #include "platform/webview/engine/EngineTypes.h"
 #include "platform/webview/engine/NavigationTracker.h"
+#include "platform/webview/engine/RendererCrashPolicy.h"
+#include "platform/webview/engine/WebAppPolicy.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace webview {
 
@@ -26,7 +30,13 @@ struct TEngineHandlers {
     std::function<void(TNavigationId id, bool isErrorPage)> OnContentLoading;
     std::function<void(TNavigationId id, bool isSuccess, TWebErrorStatus status, int httpStatusCode)>
         OnNavigationCompleted;
+    // The process rendering the pages died again within a minute of the
+    // reload that followed its last death; the engine shows its error page
+    // until the program navigates again.
+    std::function<void()> OnProcessFailed;
 };
+
+class TPermissionStore;
 
 class TBrowserEngine {
 public:
@@ -52,6 +62,11 @@ public:
     // The address of the current navigation.
     [[nodiscard]] const rtl::String& Source() const noexcept { return FTracker.Source(); }
 
+    // The web application's address (TEngineOptions::AppUrl), also after
+    // creation; its host, in lower case.
+    void SetAppUrl(const rtl::String& url);
+    [[nodiscard]] const std::string& AppHost() const noexcept { return FAppHost; }
+
     // The view's rectangle in the host's client coordinates. Until set, the
     // view covers the whole client area and follows its size.
     void SetBounds(const win::RECT& bounds);
@@ -72,6 +87,20 @@ protected:
     void RunLater(unsigned delayMs, std::function<void()> action) {
         FQueue.After(delayMs, std::move(action));
     }
+    // The top-level window holding the view: the owner of the engine's
+    // dialogs, disabled while a modal one shows.
+    [[nodiscard]] win::HWND OwnerWindow() const;
+    // A page at requestUrl asks for kinds (TPermissionKind). Strangers and
+    // kinds nobody is asked for are denied at once; otherwise the answer on
+    // file, or the user's, asked once per origin in a message box owned by
+    // the owner window, from the message loop. answer runs exactly once
+    // unless the engine goes first.
+    void AskPermission(const std::string& requestUrl, unsigned kinds, std::function<void(bool)> answer);
+    // The answers on file (the browser profile's).
+    [[nodiscard]] TPermissionStore& Permissions();
+    // The renderer died: reload, or give up (DoRecoverRenderer shows the
+    // error page; the tracker reports it as a failed navigation) and tell.
+    void RendererTerminated();
 
 private:
     // Make the view; S_OK when done at once, a failure, or S_FALSE when the
@@ -84,6 +113,15 @@ private:
     // Begin loading uri; the tracker already reported it starting.
     [[nodiscard]] virtual bool DoNavigate(const rtl::String& uri) = 0;
     virtual void DoPlace(const TViewPlacement& placement) = 0;
+    // Reload the page in a new renderer, or show the error page.
+    virtual void DoRecoverRenderer(TCrashAction /*action*/) {}
+
+    struct TPermissionAsk {
+        std::string Origin;
+        unsigned Kinds;
+        std::function<void(bool)> Answer;
+    };
+    void AskNextPermission();
 
     void Deliver(const TEngineEvent& event);
 
@@ -99,6 +137,12 @@ private:
     win::RECT FBounds{};
     bool FVisible = true;
     TViewPlacement FPlacement;
+    std::string FAppHost;
+    std::unique_ptr<TPermissionStore> FPermissions;
+    std::deque<TPermissionAsk> FPermissionAsks;
+    TRendererCrashPolicy FCrashPolicy;
+    // Cut when the engine goes: a message box's nested loop may outlive it.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 } // namespace webview

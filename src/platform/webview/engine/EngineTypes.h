@@ -52,6 +52,10 @@ struct TEngineOptions {
     rtl::String UserDataFolder;
     // Navigated to as soon as the browser exists, when not empty.
     rtl::String DefaultURL;
+    // The web application's own address: pages of its host may open windows
+    // of the program and ask for the camera, the microphone and
+    // notifications (WebAppPolicy.h). Empty: no page may.
+    rtl::String AppUrl;
 };
 
 // Every top-level navigation gets an id, in increasing order.
@@ -63,6 +67,7 @@ struct TEngineEvent {
         eeNavigationStarting,  // Navigation, Uri
         eeContentLoading,      // Navigation, IsErrorPage
         eeNavigationCompleted, // Navigation, IsSuccess, Status, HttpStatusCode
+        eeProcessFailed,       // the renderer died again soon after its restart
     } Kind = eeCreated;
     win::HRESULT Result = win::S_OK;
     TNavigationId Navigation = 0;

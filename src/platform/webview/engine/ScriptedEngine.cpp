@@ -53,6 +53,19 @@ void TScriptedEngine::Finish(TNavigationId id, const TScriptedNavigation& naviga
     Tracker().Finished();
 }
 
+void TScriptedEngine::SimulatePermissionRequest(const std::string& url, unsigned kinds) {
+    AskPermission(
+        url, kinds, [this](bool allow) { FPermissionAnswers.push_back(allow); });
+}
+
+// The same load signals as the real engine: a reload is a load of the
+// page's own, an error page one that the tracker swallows.
+void TScriptedEngine::DoRecoverRenderer(TCrashAction /*action*/) {
+    Tracker().Started(Source());
+    Tracker().Committed(200);
+    Tracker().Finished();
+}
+
 void TScriptedEngine::DoPlace(const TViewPlacement& /*placement*/) {
     ++FPlacementsApplied;
 }

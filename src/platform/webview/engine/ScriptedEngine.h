@@ -34,6 +34,12 @@ public:
     // Creation ends with this result (S_OK unless set), after delayMs.
     void ScriptCreation(win::HRESULT result, unsigned delayMs = 0);
 
+    // The renderer dies, as a killed or crashed one does.
+    void SimulateRendererCrash() { RendererTerminated(); }
+    // A page at url asks for kinds (TPermissionKind); the answer is noted.
+    void SimulatePermissionRequest(const std::string& url, unsigned kinds);
+    [[nodiscard]] const std::vector<bool>& PermissionAnswers() const noexcept { return FPermissionAnswers; }
+
     // What the engine was asked to do.
     [[nodiscard]] const std::vector<rtl::String>& Navigations() const noexcept { return FNavigations; }
     [[nodiscard]] const TEngineOptions& CreateOptions() const noexcept { return FOptions; }
@@ -45,6 +51,7 @@ private:
     void DoApplySettings(const TEngineSettings& settings) override;
     [[nodiscard]] bool DoNavigate(const rtl::String& uri) override;
     void DoPlace(const TViewPlacement& placement) override;
+    void DoRecoverRenderer(TCrashAction action) override;
 
     void Finish(TNavigationId id, const TScriptedNavigation& navigation);
 
@@ -56,6 +63,7 @@ private:
     std::vector<rtl::String> FNavigations;
     int FSettingsApplied = 0;
     int FPlacementsApplied = 0;
+    std::vector<bool> FPermissionAnswers;
 };
 
 } // namespace webview

@@ -28,6 +28,7 @@ RTL_PUBLISHED(TWVBrowser) {
     Property(u"OnContentLoading", &TWVBrowser::OnContentLoading, &TWVBrowser::OnContentLoading);
     Property(u"OnNavigationCompleted", &TWVBrowser::OnNavigationCompleted,
              &TWVBrowser::OnNavigationCompleted);
+    Property(u"OnProcessFailed", &TWVBrowser::OnProcessFailed, &TWVBrowser::OnProcessFailed);
 }
 
 namespace {
@@ -82,6 +83,13 @@ private:
     int FHttpStatusCode;
 };
 
+class TProcessFailedArgs final : public ICoreWebView2ProcessFailedEventArgs {
+public:
+    win::HRESULT get_ProcessFailedKind(int* kind) override {
+        return Give(kind, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    }
+};
+
 } // namespace
 
 TWVBrowser::TWVBrowser(rtl::TComponent* AOwner) : TComponent(AOwner) {}
@@ -101,6 +109,7 @@ bool TWVBrowser::CreateBrowser(win::HWND aParentHandle, bool aUseDefaultEnvironm
         options.UserDataFolder = GlobalWebView2Loader->UserDataFolder();
     }
     options.DefaultURL = FDefaultURL;
+    options.AppUrl = FDefaultURL;
     std::unique_ptr<TBrowserEngine> engine = CreateBrowserEngine();
     if (!engine)
         return false;
@@ -116,6 +125,7 @@ bool TWVBrowser::CreateBrowser(win::HWND aParentHandle, bool aUseDefaultEnvironm
                                             int httpStatusCode) {
         NavigationCompleted(id, isSuccess, status, httpStatusCode);
     };
+    handlers.OnProcessFailed = [this] { ProcessFailed(); };
     engine->SetHandlers(std::move(handlers));
     engine->SetSettings(FSettings);
     if (!engine->Create(aParentHandle, options))
@@ -124,6 +134,12 @@ bool TWVBrowser::CreateBrowser(win::HWND aParentHandle, bool aUseDefaultEnvironm
     FEngine = std::move(engine);
     FCreating = true;
     return true;
+}
+
+void TWVBrowser::SetDefaultURL(const rtl::String& Value) {
+    FDefaultURL = Value;
+    if (FEngine)
+        FEngine->SetAppUrl(Value);
 }
 
 bool TWVBrowser::Initialized() const noexcept {
@@ -221,6 +237,12 @@ void TWVBrowser::NavigationCompleted(TNavigationId id, bool isSuccess, TWebError
     TNavigationCompletedArgs args(id, isSuccess, status, httpStatusCode);
     if (OnNavigationCompleted.Assigned())
         OnNavigationCompleted(this, &FWebView, &args);
+}
+
+void TWVBrowser::ProcessFailed() {
+    TProcessFailedArgs args;
+    if (OnProcessFailed.Assigned())
+        OnProcessFailed(this, &FWebView, &args);
 }
 
 } // namespace webview

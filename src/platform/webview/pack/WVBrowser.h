@@ -8,6 +8,15 @@
 //   OnAfterCreated → (per navigation) OnNavigationStarting →
 //   OnContentLoading (IsErrorPage) → OnNavigationCompleted
 //
+// Beyond showing pages, the browser behaves as a full browser does for the
+// web application at DefaultURL's host: it plays videos, saves downloads
+// where the user says, opens the desktop's file chooser for uploads, asks
+// the user before giving that host the camera, the microphone or
+// notifications (remembered in the profile folder; other sites are
+// denied), opens that host's windows as windows of the program (others in
+// the user's browser), and reloads a page whose renderer died; if it dies
+// again within a minute, the error page shows and OnProcessFailed tells.
+//
 // GUI thread only.
 
 #include "platform/rtl/Component.h"
@@ -27,6 +36,8 @@ using TOnContentLoadingEvent = rtl::TMethodEvent<void(rtl::TObject* Sender, ICor
                                                       ICoreWebView2ContentLoadingEventArgs* aArgs)>;
 using TOnNavigationCompletedEvent = rtl::TMethodEvent<void(rtl::TObject* Sender, ICoreWebView2* aWebView,
                                                            ICoreWebView2NavigationCompletedEventArgs* aArgs)>;
+using TOnProcessFailedEvent = rtl::TMethodEvent<void(rtl::TObject* Sender, ICoreWebView2* aWebView,
+                                                     ICoreWebView2ProcessFailedEventArgs* aArgs)>;
 using TOnInitializationErrorEvent =
     rtl::TMethodEvent<void(rtl::TObject* Sender, win::HRESULT aErrorCode, const rtl::String& aErrorMessage)>;
 
@@ -50,7 +61,8 @@ public:
     // stored: the browser navigates only when asked (Navigate), so a running
     // navigation is never cancelled by a second one.
     [[nodiscard]] const rtl::String& DefaultURL() const noexcept { return FDefaultURL; }
-    void SetDefaultURL(const rtl::String& Value) { FDefaultURL = Value; }
+    // It is also the web application's address (see above).
+    void SetDefaultURL(const rtl::String& Value);
     // False before the browser exists or for an empty address.
     bool Navigate(const rtl::String& aURI);
     // The window holding the browser, or one of its ancestors, moved: the
@@ -104,6 +116,7 @@ public:
     TOnNavigationStartingEvent OnNavigationStarting;
     TOnContentLoadingEvent OnContentLoading;
     TOnNavigationCompletedEvent OnNavigationCompleted;
+    TOnProcessFailedEvent OnProcessFailed;
 
 private:
     // What the events hand over as the browser.
@@ -121,6 +134,7 @@ private:
     void NavigationStarting(TNavigationId id, const rtl::String& uri);
     void ContentLoading(TNavigationId id, bool isErrorPage);
     void NavigationCompleted(TNavigationId id, bool isSuccess, TWebErrorStatus status, int httpStatusCode);
+    void ProcessFailed();
 
     std::unique_ptr<TBrowserEngine> FEngine;
     TWebView FWebView{*this};

@@ -54,4 +54,21 @@ protected:
     ~ICoreWebView2NavigationCompletedEventArgs() = default;
 };
 
+// How a browser process failed; the engine here reports only a renderer
+// that could not be kept alive (it reloads the page after a first death).
+enum TCoreWebView2ProcessFailedKind {
+    COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
+    COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
+    COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2
+};
+
+class ICoreWebView2ProcessFailedEventArgs {
+public:
+    // A TCoreWebView2ProcessFailedKind value.
+    virtual win::HRESULT get_ProcessFailedKind(int* kind) = 0;
+
+protected:
+    ~ICoreWebView2ProcessFailedEventArgs() = default;
+};
+
 } // namespace webview

@@ -2,13 +2,22 @@
 
 #include "platform/display/gtk/GtkDisplay.h"
 #include "platform/webview/engine/EngineFactory.h"
+#include "platform/webview/engine/PermissionStore.h"
 #include "platform/webview/webkit/BrowserKeys.h"
+#include "platform/webview/webkit/DesktopNotifier.h"
+#include "platform/webview/webkit/RenderingFallback.h"
+#include "platform/webview/webkit/UploadChooser.h"
+#include "platform/webview/webkit/WebKitDownloads.h"
 #include "platform/webview/webkit/WebKitErrors.h"
 #include "platform/webview/webkit/WebKitLibrary.h"
+#include "platform/webview/webkit/WebKitPopup.h"
 #include "platform/webview/webkit/WebKitProfile.h"
 #include "platform/win/WinError.h"
+#include "platform/win/shell/ShellExecute.h"
+#include "platform/win/user/WinUser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -60,7 +69,13 @@ unsigned ModifiersOf(guint state) {
     return m;
 }
 
+bool gMockCaptureDevices = false;
+
 } // namespace
+
+void UseMockCaptureDevices() {
+    gMockCaptureDevices = true;
+}
 
 TWebKitEngine::~TWebKitEngine() {
     ReleaseView();
@@ -68,6 +83,12 @@ TWebKitEngine::~TWebKitEngine() {
 
 void TWebKitEngine::ReleaseView() {
     FStartPending = false;
+    FPopups.clear();
+    FDownloads.reset();
+    if (FContext) {
+        g_signal_handlers_disconnect_by_data(FContext, this);
+        FContext = nullptr;
+    }
     if (FBodyRead) {
         g_cancellable_cancel(FBodyRead);
         g_object_unref(FBodyRead);
@@ -100,14 +121,28 @@ win::HRESULT TWebKitEngine::DoCreate(win::HWND /*host*/, const TEngineOptions& o
         return kNoEngine;
     }
     FWebSettings = Api().SettingsNew();
-    FView = GTK_WIDGET(g_object_new(Api().WebViewGetType(), "web-context",
-                                    WebContextForFolder(Api(), options.UserDataFolder), "settings",
-                                    FWebSettings, nullptr));
+    ApplyRenderingChoice(Api(), FWebSettings);
+    // The web application's calls need camera and microphone streams.
+    Api().SettingsSetEnableMediaStream(FWebSettings, TRUE);
+    if (gMockCaptureDevices)
+        Api().SettingsSetEnableMockCaptureDevices(FWebSettings, TRUE);
+    FContext = WebContextForFolder(Api(), options.UserDataFolder);
+    g_signal_connect(FContext, "download-started", G_CALLBACK(OnDownloadStarted), this);
+    g_signal_connect(FContext, "initialize-notification-permissions",
+                     G_CALLBACK(OnInitializeNotificationPermissions), this);
+    TWebKitDownloads::TOwner owner;
+    owner.Window = [this] { return OwnerGtkWindow(); };
+    owner.Hwnd = [this] { return OwnerWindow(); };
+    owner.Title = [this] { return OwnerTitle(); };
+    FDownloads = std::make_unique<TWebKitDownloads>(Api(), std::move(owner));
+    FView = GTK_WIDGET(
+        g_object_new(Api().WebViewGetType(), "web-context", FContext, "settings", FWebSettings, nullptr));
     g_object_ref_sink(FView);
+    g_signal_connect(FView, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+    ConnectPageSignals(FView);
     g_signal_connect(FView, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(FView, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(FView, "load-failed-with-tls-errors", G_CALLBACK(OnTlsFailed), this);
-    g_signal_connect(FView, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(FView, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(FView, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(FView, "scroll-event", G_CALLBACK(OnScroll), this);
@@ -199,6 +234,7 @@ void TWebKitEngine::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
             self->Tracker().Started(self->Source());
         break;
     case WEBKIT_LOAD_COMMITTED: {
+        self->FEverCommitted = true;
         const char* uri = self->Api().WebViewGetUri(view);
         if (uri && std::strcmp(uri, "about:blank") == 0 && self->Source() != u"about:blank") {
             self->FBlockedLoad = true;
@@ -463,6 +499,189 @@ void TWebKitEngine::OnDestroy(GtkWidget* /*widget*/, gpointer data) {
             desktop->RemoveBeforePaintHook(self->FHookId);
         self->FHookId = 0;
     }
+}
+
+// --- what a full browser does for the web application
+
+void TWebKitEngine::ConnectPageSignals(GtkWidget* view) {
+    g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
+    g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), this);
+    g_signal_connect(view, "run-file-chooser", G_CALLBACK(OnRunFileChooser), this);
+    g_signal_connect(view, "show-notification", G_CALLBACK(OnShowNotification), this);
+}
+
+GtkWindow* TWebKitEngine::OwnerGtkWindow() const {
+    display::TGtkDisplay* desktop = display::TGtkDisplay::Current();
+    return desktop && Placement().Surface ? desktop->SurfaceWindow(Placement().Surface) : nullptr;
+}
+
+std::string TWebKitEngine::OwnerTitle() const {
+    char16_t caption[256] = {};
+    if (const win::HWND owner = OwnerWindow())
+        win::GetWindowTextW(owner, caption, 256);
+    return rtl::StringToUtf8(caption);
+}
+
+bool TWebKitEngine::IsOurView(WebKitWebView* view) const {
+    if (view == AsWebView(FView))
+        return true;
+    return std::any_of(FPopups.begin(), FPopups.end(),
+                       [view](const auto& popup) { return AsWebView(popup->View()) == view; });
+}
+
+GtkWindow* TWebKitEngine::DownloadListWindow() const {
+    return FDownloads ? FDownloads->Panel().Window() : nullptr;
+}
+
+std::vector<GtkWindow*> TWebKitEngine::PopupWindows() const {
+    std::vector<GtkWindow*> windows;
+    for (const auto& popup : FPopups)
+        if (popup->Window())
+            windows.push_back(popup->Window());
+    return windows;
+}
+
+GtkWidget* TWebKitEngine::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+    auto* self = static_cast<TWebKitEngine*>(data);
+    const TWebKitApi& api = self->Api();
+    WebKitURIRequest* request = api.NavigationActionGetRequest(action);
+    const char* uri = request ? api.UriRequestGetUri(request) : nullptr;
+    const char* opener = api.WebViewGetUri(view);
+    const std::string url = uri ? uri : "";
+    switch (NewWindowPlaceOf(url, opener ? opener : "", self->AppHost())) {
+    case nwpExternalBrowser: {
+        const rtl::String address = rtl::Utf8ToString(url);
+        (void)win::ShellExecuteW(nullptr, u"open", address.c_str(), nullptr, nullptr, win::SW_SHOWNORMAL);
+        return nullptr;
+    }
+    case nwpRefused:
+        return nullptr;
+    case nwpChildWindow:
+        break;
+    }
+    // Related to its opener: the same renderer and settings, and
+    // window.opener works, which login pop-ups report back through.
+    GtkWidget* popupView = GTK_WIDGET(
+        g_object_new(api.WebViewGetType(), "related-view", view, "settings", self->FWebSettings, nullptr));
+    self->ConnectPageSignals(popupView);
+    auto popup =
+        std::make_unique<TWebKitPopup>(api, popupView, self->OwnerGtkWindow(), [self](TWebKitPopup* gone) {
+            self->RunLater(0, [self, gone] {
+                std::erase_if(self->FPopups, [gone](const auto& p) { return p.get() == gone; });
+            });
+        });
+    self->FPopups.push_back(std::move(popup));
+    return popupView;
+}
+
+void TWebKitEngine::OnWebProcessTerminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
+                                           gpointer data) {
+    auto* self = static_cast<TWebKitEngine*>(data);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    // A renderer that never showed a page may have died of the GPU: the
+    // page is tried once more in software before anything else.
+    if (!self->FEverCommitted &&
+        FallBackToSoftware(self->Api(), self->FWebSettings, "the renderer died before it showed a page")) {
+        self->Api().WebViewReload(AsWebView(self->FView));
+        return;
+    }
+    self->RendererTerminated();
+}
+
+void TWebKitEngine::DoRecoverRenderer(TCrashAction action) {
+    if (!FView || FViewGone)
+        return;
+    if (action == caReload) {
+        Api().WebViewReload(AsWebView(FView));
+        return;
+    }
+    const std::string uri = rtl::StringToUtf8(Source());
+    ShowErrorPage(uri.c_str(), "The page stopped working twice in a row and was closed.");
+}
+
+namespace {
+
+unsigned PermissionKindsOf(const TWebKitApi& api, WebKitPermissionRequest* request) {
+    const char* type = G_OBJECT_TYPE_NAME(request);
+    if (std::strcmp(type, "WebKitNotificationPermissionRequest") == 0)
+        return pkNotifications;
+    if (std::strcmp(type, "WebKitUserMediaPermissionRequest") != 0)
+        return pkOther;
+    auto* media = reinterpret_cast<WebKitUserMediaPermissionRequest*>(request);
+    unsigned kinds = 0;
+    if (api.UserMediaPermissionIsForVideoDevice(media))
+        kinds |= pkCamera;
+    if (api.UserMediaPermissionIsForAudioDevice(media))
+        kinds |= pkMicrophone;
+    return kinds != 0 ? kinds : pkOther; // a screen capture
+}
+
+} // namespace
+
+gboolean TWebKitEngine::OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                            gpointer data) {
+    auto* self = static_cast<TWebKitEngine*>(data);
+    const TWebKitApi* api = &self->Api();
+    const char* uri = api->WebViewGetUri(view);
+    // The request is answered from the message loop; a request dropped
+    // unanswered (the engine went) is denied by the engine.
+    g_object_ref(request);
+    std::shared_ptr<WebKitPermissionRequest> held(
+        request, [](WebKitPermissionRequest* r) { g_object_unref(r); });
+    self->AskPermission(uri ? uri : "", PermissionKindsOf(*api, request), [api, held](bool allow) {
+        if (allow)
+            api->PermissionRequestAllow(held.get());
+        else
+            api->PermissionRequestDeny(held.get());
+    });
+    return TRUE;
+}
+
+gboolean TWebKitEngine::OnRunFileChooser(WebKitWebView* /*view*/, WebKitFileChooserRequest* request,
+                                         gpointer data) {
+    auto* self = static_cast<TWebKitEngine*>(data);
+    TUploadChooser::Run(self->Api(), request, self->OwnerGtkWindow(), self->OwnerWindow());
+    return TRUE;
+}
+
+gboolean TWebKitEngine::OnShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                                           gpointer data) {
+    auto* self = static_cast<TWebKitEngine*>(data);
+    const char* title = self->Api().NotificationGetTitle(notification);
+    const char* body = self->Api().NotificationGetBody(notification);
+    const char* uri = self->Api().WebViewGetUri(view);
+    const std::string summary = title ? title : "";
+    const std::string text = body ? body : "";
+    const std::string site = HostOfUrl(uri ? uri : "");
+    // Without a notification service the news goes to standard error, not
+    // nowhere.
+    TDesktopNotifier::Notify(self->OwnerTitle(), summary, text, [site, summary, text] {
+        std::fprintf(stderr, "Notification from %s: %s: %s\n", site.c_str(), summary.c_str(), text.c_str());
+    });
+    return TRUE;
+}
+
+void TWebKitEngine::OnDownloadStarted(WebKitWebContext* /*context*/, WebKitDownload* download,
+                                      gpointer data) {
+    auto* self = static_cast<TWebKitEngine*>(data);
+    WebKitWebView* view = self->Api().DownloadGetWebView(download);
+    if (view && self->IsOurView(view) && self->FDownloads)
+        self->FDownloads->Add(download);
+}
+
+// Each new renderer learns which sites may show notifications, so the
+// answers given in an earlier run hold without asking again.
+void TWebKitEngine::OnInitializeNotificationPermissions(WebKitWebContext* context, gpointer data) {
+    auto* self = static_cast<TWebKitEngine*>(data);
+    GList* allowed = nullptr;
+    for (const std::string& origin : self->Permissions().AllowedOrigins(pkNotifications))
+        if (WebKitSecurityOrigin* o = self->Api().SecurityOriginNewForUri(origin.c_str()))
+            allowed = g_list_prepend(allowed, o);
+    self->Api().WebContextInitializeNotificationPermissions(context, allowed, nullptr);
+    g_list_free_full(
+        allowed, [](gpointer o) { WebKit()->SecurityOriginUnref(static_cast<WebKitSecurityOrigin*>(o)); });
 }
 
 namespace {

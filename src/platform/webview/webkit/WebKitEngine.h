@@ -7,9 +7,15 @@
 #include "platform/webview/engine/BrowserEngine.h"
 #include "platform/webview/webkit/WebKitLibrary.h"
 
+#include <memory>
+#include <string>
+#include <vector>
 #include <webkit2/webkit2.h>
 
 namespace webview {
+
+class TWebKitDownloads;
+class TWebKitPopup;
 
 class TWebKitEngine final : public TBrowserEngine {
 public:
@@ -19,6 +25,10 @@ public:
     // The view, for tests and for what the component needs beyond the
     // engine interface; nullptr before creation.
     [[nodiscard]] WebKitWebView* View() const noexcept { return reinterpret_cast<WebKitWebView*>(FView); }
+    // For tests: the download list's window (nullptr before the first
+    // download) and the windows the web application opened.
+    [[nodiscard]] GtkWindow* DownloadListWindow() const;
+    [[nodiscard]] std::vector<GtkWindow*> PopupWindows() const;
 
 private:
     [[nodiscard]] win::HRESULT DoCreate(win::HWND host, const TEngineOptions& options) override;
@@ -26,6 +36,22 @@ private:
     void DoFlushEvents() override { FlushStart(); }
     [[nodiscard]] bool DoNavigate(const rtl::String& uri) override;
     void DoPlace(const TViewPlacement& placement) override;
+    void DoRecoverRenderer(TCrashAction action) override;
+
+    // Signals a view of ours has, the main one and those of its pop-ups.
+    void ConnectPageSignals(GtkWidget* view);
+    [[nodiscard]] GtkWindow* OwnerGtkWindow() const;
+    [[nodiscard]] std::string OwnerTitle() const;
+    [[nodiscard]] bool IsOurView(WebKitWebView* view) const;
+
+    static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                       gpointer self);
+    static gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+    static gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
+    static gboolean OnShowNotification(WebKitWebView* view, WebKitNotification* notification, gpointer self);
+    static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+    static void OnInitializeNotificationPermissions(WebKitWebContext* context, gpointer self);
 
     static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
@@ -79,7 +105,15 @@ private:
     // Reading an error answer's body; cancelled with the view.
     GCancellable* FBodyRead = nullptr;
     TNavigationId FBodyNavigation = 0;
+    WebKitWebContext* FContext = nullptr; // the profile's, kept for the process
+    std::unique_ptr<TWebKitDownloads> FDownloads;
+    std::vector<std::unique_ptr<TWebKitPopup>> FPopups;
+    bool FEverCommitted = false; // the renderer has shown a page
 };
+
+// For tests on machines without a camera or microphone: the engine offers
+// made-up ones, so that pages can ask for them.
+void UseMockCaptureDevices();
 
 // Installs the WebKitGTK engine as the browser component's engine.
 void UseWebKitEngine();

@@ -57,9 +57,45 @@ TLoaded Load() {
     LUMORA_RESOLVE(SettingsSetEnableDeveloperExtras, webkit_settings_set_enable_developer_extras);
     LUMORA_RESOLVE(SettingsSetEnableBackForwardNavigationGestures,
                    webkit_settings_set_enable_back_forward_navigation_gestures);
+    LUMORA_RESOLVE(DownloadGetWebView, webkit_download_get_web_view);
+    LUMORA_RESOLVE(DownloadGetRequest, webkit_download_get_request);
+    LUMORA_RESOLVE(DownloadGetResponse, webkit_download_get_response);
+    LUMORA_RESOLVE(DownloadSetDestination, webkit_download_set_destination);
+    LUMORA_RESOLVE(DownloadSetAllowOverwrite, webkit_download_set_allow_overwrite);
+    LUMORA_RESOLVE(DownloadGetReceivedDataLength, webkit_download_get_received_data_length);
+    LUMORA_RESOLVE(DownloadCancel, webkit_download_cancel);
+    LUMORA_RESOLVE(UriRequestGetUri, webkit_uri_request_get_uri);
+    LUMORA_RESOLVE(UriResponseGetContentLength, webkit_uri_response_get_content_length);
+    LUMORA_RESOLVE(UriResponseGetHttpHeaders, webkit_uri_response_get_http_headers);
+    LUMORA_RESOLVE(FileChooserRequestGetSelectMultiple, webkit_file_chooser_request_get_select_multiple);
+    LUMORA_RESOLVE(FileChooserRequestGetMimeTypesFilter, webkit_file_chooser_request_get_mime_types_filter);
+    LUMORA_RESOLVE(FileChooserRequestSelectFiles, webkit_file_chooser_request_select_files);
+    LUMORA_RESOLVE(FileChooserRequestCancel, webkit_file_chooser_request_cancel);
+    LUMORA_RESOLVE(PermissionRequestAllow, webkit_permission_request_allow);
+    LUMORA_RESOLVE(PermissionRequestDeny, webkit_permission_request_deny);
+    LUMORA_RESOLVE(UserMediaPermissionIsForAudioDevice, webkit_user_media_permission_is_for_audio_device);
+    LUMORA_RESOLVE(UserMediaPermissionIsForVideoDevice, webkit_user_media_permission_is_for_video_device);
+    LUMORA_RESOLVE(WebContextInitializeNotificationPermissions,
+                   webkit_web_context_initialize_notification_permissions);
+    LUMORA_RESOLVE(SecurityOriginNewForUri, webkit_security_origin_new_for_uri);
+    LUMORA_RESOLVE(SecurityOriginUnref, webkit_security_origin_unref);
+    LUMORA_RESOLVE(NotificationGetTitle, webkit_notification_get_title);
+    LUMORA_RESOLVE(NotificationGetBody, webkit_notification_get_body);
+    LUMORA_RESOLVE(NavigationActionGetRequest, webkit_navigation_action_get_request);
+    LUMORA_RESOLVE(WebViewGetWindowProperties, webkit_web_view_get_window_properties);
+    LUMORA_RESOLVE(WindowPropertiesGetGeometry, webkit_window_properties_get_geometry);
+    LUMORA_RESOLVE(WebViewGetTitle, webkit_web_view_get_title);
+    LUMORA_RESOLVE(WebViewGetContext, webkit_web_view_get_context);
+    LUMORA_RESOLVE(SettingsSetHardwareAccelerationPolicy, webkit_settings_set_hardware_acceleration_policy);
+    LUMORA_RESOLVE(SettingsSetEnableMediaStream, webkit_settings_set_enable_media_stream);
+    LUMORA_RESOLVE(SettingsSetEnableMockCaptureDevices, webkit_settings_set_enable_mock_capture_devices);
     LUMORA_RESOLVE(WebsiteDataManagerNew, webkit_website_data_manager_new);
     LUMORA_RESOLVE(WebsiteDataManagerNewEphemeral, webkit_website_data_manager_new_ephemeral);
     LUMORA_RESOLVE(WebContextNewWithWebsiteDataManager, webkit_web_context_new_with_website_data_manager);
+    // The engine's HTTP library, already loaded with it: only looked up.
+    if (void* soup = ::dlopen(kSoupLibrary, RTLD_LAZY | RTLD_NOLOAD))
+        loaded.Api.SoupMessageHeadersGetOne = reinterpret_cast<decltype(&soup_message_headers_get_one)>(
+            ::dlsym(soup, "soup_message_headers_get_one"));
     if (!missing.empty()) {
         loaded.Error = std::string(kWebKitLibrary) + " lacks " + missing;
         return loaded;

@@ -18,6 +18,7 @@ namespace webview {
 
 // The engine's shared object, as the dynamic linker finds it.
 inline constexpr const char* kWebKitLibrary = "libwebkit2gtk-4.1.so.0";
+inline constexpr const char* kSoupLibrary = "libsoup-3.0.so.0";
 
 struct TWebKitApi {
     decltype(&webkit_web_view_get_type) WebViewGetType;
@@ -42,6 +43,45 @@ struct TWebKitApi {
     decltype(&webkit_settings_set_enable_developer_extras) SettingsSetEnableDeveloperExtras;
     decltype(&webkit_settings_set_enable_back_forward_navigation_gestures)
         SettingsSetEnableBackForwardNavigationGestures;
+    // downloads
+    decltype(&webkit_download_get_web_view) DownloadGetWebView;
+    decltype(&webkit_download_get_request) DownloadGetRequest;
+    decltype(&webkit_download_get_response) DownloadGetResponse;
+    decltype(&webkit_download_set_destination) DownloadSetDestination;
+    decltype(&webkit_download_set_allow_overwrite) DownloadSetAllowOverwrite;
+    decltype(&webkit_download_get_received_data_length) DownloadGetReceivedDataLength;
+    decltype(&webkit_download_cancel) DownloadCancel;
+    decltype(&webkit_uri_request_get_uri) UriRequestGetUri;
+    decltype(&webkit_uri_response_get_content_length) UriResponseGetContentLength;
+    decltype(&webkit_uri_response_get_http_headers) UriResponseGetHttpHeaders;
+    // libsoup's, loaded with the engine; nullptr when it cannot be found.
+    decltype(&soup_message_headers_get_one) SoupMessageHeadersGetOne;
+    // uploads
+    decltype(&webkit_file_chooser_request_get_select_multiple) FileChooserRequestGetSelectMultiple;
+    decltype(&webkit_file_chooser_request_get_mime_types_filter) FileChooserRequestGetMimeTypesFilter;
+    decltype(&webkit_file_chooser_request_select_files) FileChooserRequestSelectFiles;
+    decltype(&webkit_file_chooser_request_cancel) FileChooserRequestCancel;
+    // permissions and notifications
+    decltype(&webkit_permission_request_allow) PermissionRequestAllow;
+    decltype(&webkit_permission_request_deny) PermissionRequestDeny;
+    decltype(&webkit_user_media_permission_is_for_audio_device) UserMediaPermissionIsForAudioDevice;
+    decltype(&webkit_user_media_permission_is_for_video_device) UserMediaPermissionIsForVideoDevice;
+    decltype(&webkit_web_context_initialize_notification_permissions)
+        WebContextInitializeNotificationPermissions;
+    decltype(&webkit_security_origin_new_for_uri) SecurityOriginNewForUri;
+    decltype(&webkit_security_origin_unref) SecurityOriginUnref;
+    decltype(&webkit_notification_get_title) NotificationGetTitle;
+    decltype(&webkit_notification_get_body) NotificationGetBody;
+    // new windows
+    decltype(&webkit_navigation_action_get_request) NavigationActionGetRequest;
+    decltype(&webkit_web_view_get_window_properties) WebViewGetWindowProperties;
+    decltype(&webkit_window_properties_get_geometry) WindowPropertiesGetGeometry;
+    decltype(&webkit_web_view_get_title) WebViewGetTitle;
+    decltype(&webkit_web_view_get_context) WebViewGetContext;
+    // rendering
+    decltype(&webkit_settings_set_hardware_acceleration_policy) SettingsSetHardwareAccelerationPolicy;
+    decltype(&webkit_settings_set_enable_media_stream) SettingsSetEnableMediaStream;
+    decltype(&webkit_settings_set_enable_mock_capture_devices) SettingsSetEnableMockCaptureDevices;
     decltype(&webkit_website_data_manager_new) WebsiteDataManagerNew;
     decltype(&webkit_website_data_manager_new_ephemeral) WebsiteDataManagerNewEphemeral;
     decltype(&webkit_web_context_new_with_website_data_manager) WebContextNewWithWebsiteDataManager;
