@@ -13,6 +13,7 @@
 // the test's code would not run otherwise), notes what they proposed and
 // who owns them, and answers.
 
+#include "desktop/ChildProcess.h"
 #include "desktop/DesktopSession.h"
 #include "desktop/GtkDesktopTest.h"
 #include "desktop/TestHttpServer.h"
@@ -244,6 +245,7 @@ protected:
         FConfigEnv.emplace("XDG_CONFIG_HOME", FHome.Path() + "/config");
         // The file chooser keeps its settings; not in the user's dconf.
         FSettingsEnv.emplace("GSETTINGS_BACKEND", "memory");
+        BeforeDesktop();
         GtkDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -258,6 +260,9 @@ protected:
         GlobalWebView2Loader = nullptr;
         GtkDesktopTest::TearDown();
     }
+
+    // What must be in place before GTK starts.
+    virtual void BeforeDesktop() {}
 
     [[nodiscard]] std::string DownloadFolder() const { return FHome.Path() + "/Downloads"; }
     [[nodiscard]] std::string ProfileFolder() const { return FHome.Path() + "/BrowserCache"; }
@@ -619,6 +624,131 @@ TEST_F(BrowserWebApp, AKilledRendererIsReloadedOnceAndTheSecondDeathShowsTheErro
 
     // "Try again": the page loads in a new renderer.
     ASSERT_NO_FATAL_FAILURE(Open("/"));
+}
+
+// A session bus of the test's own with a stand-in for the desktop's
+// notification service (org.freedesktop.Notifications) that notes what it
+// is asked to show.
+class TNotificationService {
+public:
+    std::vector<std::pair<std::string, std::string>> Shown; // summary, body
+
+    // Starts the bus; its address, for DBUS_SESSION_BUS_ADDRESS.
+    std::string StartBus() {
+        FBus = std::make_unique<TChildProcess>(
+            std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"});
+        const std::optional<std::string> address = FBus->WaitForLine("unix:", 10s);
+        return address.value_or("");
+    }
+    // Serves the interface under its well-known name, on a connection of
+    // its own, so calls take the way through the bus.
+    [[nodiscard]] bool Serve(const std::string& address) {
+        GError* error = nullptr;
+        FConnection = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        if (!FConnection) {
+            ADD_FAILURE() << (error ? error->message : "no connection");
+            g_clear_error(&error);
+            return false;
+        }
+        FInfo = g_dbus_node_info_new_for_xml(
+            "<node><interface name='org.freedesktop.Notifications'><method name='Notify'>"
+            "<arg type='s' direction='in'/><arg type='u' direction='in'/><arg type='s' direction='in'/>"
+            "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='as' direction='in'/>"
+            "<arg type='a{sv}' direction='in'/><arg type='i' direction='in'/><arg type='u' direction='out'/>"
+            "</method></interface></node>",
+            nullptr);
+        static const GDBusInterfaceVTable vtable{&TNotificationService::OnCall, nullptr, nullptr, {}};
+        g_dbus_connection_register_object(FConnection, "/org/freedesktop/Notifications", FInfo->interfaces[0],
+                                          &vtable, this, nullptr, nullptr);
+        FOwner = g_bus_own_name_on_connection(
+            FConnection, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+            +[](GDBusConnection*, const gchar*, gpointer self) {
+                static_cast<TNotificationService*>(self)->FOwned = true;
+            },
+            nullptr, this, nullptr);
+        return PumpUntil([this] { return FOwned; }, kPatience);
+    }
+    ~TNotificationService() {
+        if (FOwner)
+            g_bus_unown_name(FOwner);
+        if (FInfo)
+            g_dbus_node_info_unref(FInfo);
+        g_clear_object(&FConnection);
+    }
+
+private:
+    static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+        auto* self = static_cast<TNotificationService*>(data);
+        const gchar* summary = nullptr;
+        const gchar* body = nullptr;
+        if (std::string(method) == "Notify") {
+            g_variant_get_child(parameters, 3, "&s", &summary);
+            g_variant_get_child(parameters, 4, "&s", &body);
+            self->Shown.emplace_back(summary, body);
+        }
+        g_dbus_method_invocation_return_value(invocation,
+                                              g_variant_new("(u)", static_cast<guint32>(self->Shown.size())));
+    }
+
+    std::unique_ptr<TChildProcess> FBus;
+    GDBusConnection* FConnection = nullptr;
+    GDBusNodeInfo* FInfo = nullptr;
+    guint FOwner = 0;
+    bool FOwned = false;
+};
+
+class BrowserWebAppNotifications : public BrowserWebApp {
+protected:
+    void BeforeDesktop() override {
+        const std::string address = FService.StartBus();
+        ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
+        FBusEnv.emplace("DBUS_SESSION_BUS_ADDRESS", address);
+    }
+    void SetUp() override {
+        BrowserWebApp::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(FService.Serve(
+            *std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : ""));
+    }
+    [[nodiscard]] bool Shown(const std::string& summary, const std::string& body) const {
+        return std::find(FService.Shown.begin(), FService.Shown.end(), std::make_pair(summary, body)) !=
+               FService.Shown.end();
+    }
+
+    TNotificationService FService;
+    std::optional<TScopedEnv> FBusEnv;
+};
+
+TEST_F(BrowserWebAppNotifications, AllowedWebNotificationsAndDownloadOutcomesReachTheDesktopsService) {
+    ASSERT_TRUE(FServer.Running());
+    FServer.AddPage("/", Page(R"(<button class=big>notify</button><script>
+document.querySelector('button').addEventListener('click', function () {
+  Notification.requestPermission().then(function (p) {
+    if (p == 'granted') new Notification('Render finished', {body: 'clip 3 is ready'});
+    report('asked=' + p);
+  });
+});
+</script>)"));
+    FServer.AddResource("/files/clip.bin", {"twelve bytes", "application/octet-stream",
+                                            "Content-Disposition: attachment; filename=\"clip.bin\"\r\n"});
+    ASSERT_NO_FATAL_FAILURE(StartBrowser("/"));
+    ASSERT_NO_FATAL_FAILURE(ClickPage());
+    ASSERT_TRUE(WaitForReport("asked=granted"));
+    EXPECT_TRUE(PumpUntil([this] { return Shown("Render finished", "clip 3 is ready"); }, kPatience))
+        << testing::PrintToString(FService.Shown);
+
+    FAnswerer->FileChooser = [](GtkFileChooser*, const TDialogSeen&) { return std::string("_Save"); };
+    ASSERT_TRUE(FBrowser->Navigate(rtl::Utf8ToString(FServer.Url("/files/clip.bin"))));
+    EXPECT_TRUE(PumpUntil(
+        [this] { return Shown("Download complete: clip.bin", "Saved to " + DownloadFolder() + "/clip.bin"); },
+        kPatience))
+        << testing::PrintToString(FService.Shown);
 }
 
 // Tiny clips made here with GStreamer's encoders (packages named in

@@ -8,11 +8,13 @@
 #include "desktop/TestHttpServer.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,41 @@ TEST(SmokeProgram, ShowsTitleBarBorderAndPageWhereTheyBelong) {
     for (const TScreenSpot& s : spots)
         EXPECT_EQ(ColorText(shot.At(s.X, s.Y)), ColorText(s.Color))
             << s.Name << " at " << s.X << "," << s.Y << " (screenshot: " << saved << ")";
+}
+
+// Where the engine's hardware rendering cannot show anything (no GPU this
+// user can open, as under Xvfb here), it renders in software by itself and
+// says so once on standard error; the page shows.
+TEST(SmokeProgram, FallsBackToSoftwareRenderingWhereNoGpuCanBeOpenedAndSaysSo) {
+    REQUIRE_DESKTOP();
+    bool renderNode = false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        renderNode = renderNode || (entry.path().filename().string().starts_with("renderD") &&
+                                    ::access(entry.path().c_str(), R_OK | W_OK) == 0);
+    if (renderNode)
+        GTEST_SKIP() << "this machine has a GPU render node; the fallback is not taken";
+    TTestHttpServer server;
+    ASSERT_TRUE(server.Running());
+    server.AddPage("/", kPageHtml);
+    std::vector<std::string> args = SmokeArgs(server.Url("/"));
+    // Standard error joined to the output the test reads.
+    args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
+    // Empty, as if never set: earlier tests of this process may have set them.
+    TChildProcess smoke(args,
+                        {{"WEBKIT_DISABLE_DMABUF_RENDERER", ""}, {"WEBKIT_DISABLE_COMPOSITING_MODE", ""}});
+    ASSERT_TRUE(smoke.Started());
+    ASSERT_TRUE(smoke.WaitForLine("navigation-completed", 20s)) << testing::PrintToString(smoke.Lines());
+    const std::vector<std::string> lines = smoke.Lines();
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("renders in software") != std::string::npos; }),
+              1)
+        << testing::PrintToString(lines);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (ScreenPixel(kLeft + 720, kTop + 500) != kPage && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(ColorText(ScreenPixel(kLeft + 720, kTop + 500)), ColorText(kPage)) << "a blank window";
 }
 
 // With a library preloaded into the process the engine is loaded without

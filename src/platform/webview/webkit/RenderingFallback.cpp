@@ -19,11 +19,16 @@ constexpr const char* kRenderingVariables[] = {"WEBKIT_DISABLE_DMABUF_RENDERER",
 
 bool gSoftware = false;
 
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
 TGpuFacts ProbeGpu() {
     TGpuFacts facts;
     for (const char* variable : kRenderingVariables)
-        facts.UserChose = facts.UserChose || std::getenv(variable) != nullptr;
-    facts.UserChose = facts.UserChose || std::getenv("LIBGL_ALWAYS_SOFTWARE") != nullptr;
+        facts.UserChose = facts.UserChose || IsSet(variable);
+    facts.UserChose = facts.UserChose || IsSet("LIBGL_ALWAYS_SOFTWARE");
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
         const std::string name = entry.path().filename().string();
