@@ -62,11 +62,13 @@ asan: deps
 # skin text values (skin_text_fuzz: a pair applied, dumped, pasted back) on
 # tests/fuzz/seeds/skin_text; mini-HTML markup (html_markup_fuzz: measured,
 # hit-tested and painted, the two passes compared) on
-# tests/fuzz/seeds/html_markup.
+# tests/fuzz/seeds/html_markup; the addresses pages hand the browser
+# (web_address_fuzz: hosts, origins, new windows, permissions) on
+# tests/fuzz/seeds/web_address.
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_TIME   ?= 600
 FUZZ_TARGET ?= png_codec_fuzz
-FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz gif_image_fuzz form_reader_fuzz form_text_fuzz color_name_fuzz rdimg_options_fuzz rdg_text_fuzz skin_value_fuzz skin_set_fuzz skin_text_fuzz html_markup_fuzz
+FUZZ_TARGETS = png_codec_fuzz png_image_fuzz ini_fuzz gif_image_fuzz form_reader_fuzz form_text_fuzz color_name_fuzz rdimg_options_fuzz rdg_text_fuzz skin_value_fuzz skin_set_fuzz skin_text_fuzz html_markup_fuzz web_address_fuzz
 FUZZ_SEEDS_png_codec_fuzz   = ../shared/testdata/pngsuite/png
 FUZZ_SEEDS_png_image_fuzz   = ../shared/testdata/pngsuite/png
 FUZZ_SEEDS_ini_fuzz         = tests/fuzz/ini-seeds
@@ -80,6 +82,7 @@ FUZZ_SEEDS_skin_value_fuzz  = tests/fuzz/seeds/skin_value
 FUZZ_SEEDS_skin_set_fuzz    = tests/fuzz/seeds/skin_set
 FUZZ_SEEDS_skin_text_fuzz   = tests/fuzz/seeds/skin_text
 FUZZ_SEEDS_html_markup_fuzz = tests/fuzz/seeds/html_markup
+FUZZ_SEEDS_web_address_fuzz = tests/fuzz/seeds/web_address
 FUZZ_SEED_TARGET = $(if $(filter gif_image_fuzz,$(FUZZ_TARGET)),art)
 fuzz: deps
 	@case " $(FUZZ_TARGETS) " in *" $(FUZZ_TARGET) "*) ;; *) echo "FUZZ_TARGET is one of: $(FUZZ_TARGETS)"; exit 2;; esac

@@ -49,6 +49,9 @@ TEST(WebAppPolicy, HostsAndOriginsComeFromTheAuthorityOnly) {
         {"/relative/path", "", ""},
         {"://nohost", "", ""},
         {"https:///path", "", ""},
+        {"http://bad host.example/", "", ""},
+        {"http://host.example:8o/", "", ""},   // a port is digits
+        {"http://user@:wp:[:1]:80/a", "", ""}, // colons and brackets only around IPv6
     };
     for (const TRow& r : rows) {
         EXPECT_EQ(HostOfUrl(r.Url), r.Host) << r.Url;

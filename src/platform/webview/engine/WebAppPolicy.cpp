@@ -18,7 +18,21 @@ struct TAuthority {
     std::string Scheme;
     std::string Host;
     std::string Port; // empty when not given
+    bool Bracketed = false;
 };
+
+// An IPv6 literal (inside brackets) is hexadecimal digits, colons and dots;
+// a name holds none of the characters that delimit an authority, nor
+// spaces or controls. Anything else names no host.
+bool ValidHost(std::string_view host, bool bracketed) {
+    return std::all_of(
+        host.begin(), host.end(),
+        [bracketed](unsigned char c) {
+            if (bracketed)
+                return std::isxdigit(c) || c == ':' || c == '.';
+            return c > 0x20 && c != 0x7F && c != ':' && c != '[' && c != ']' && c != '\\';
+        });
+}
 
 // scheme "://" [user "@"] host [":" port] — only hierarchical addresses
 // name a host; "about:", "data:" and "blob:" do not.
@@ -37,7 +51,8 @@ TAuthority AuthorityOf(std::string_view url) {
         rest = rest.substr(at + 1);
     std::string_view host = rest;
     std::string_view port;
-    if (!rest.empty() && rest.front() == '[') {
+    const bool bracketed = !rest.empty() && rest.front() == '[';
+    if (bracketed) {
         const std::size_t close = rest.find(']');
         if (close == std::string_view::npos)
             return a;
@@ -48,8 +63,11 @@ TAuthority AuthorityOf(std::string_view url) {
         host = rest.substr(0, p);
         port = rest.substr(p + 1);
     }
-    if (host.empty())
+    const bool digits =
+        std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (host.empty() || !ValidHost(host, bracketed) || !digits)
         return a;
+    a.Bracketed = bracketed;
     a.Scheme = Lower(scheme);
     a.Host = Lower(host);
     a.Port = std::string(port);
@@ -66,8 +84,7 @@ std::string OriginOfUrl(std::string_view url) {
     const TAuthority a = AuthorityOf(url);
     if (a.Host.empty())
         return {};
-    const bool bracketed = a.Host.find(':') != std::string::npos;
-    std::string origin = a.Scheme + "://" + (bracketed ? "[" + a.Host + "]" : a.Host);
+    std::string origin = a.Scheme + "://" + (a.Bracketed ? "[" + a.Host + "]" : a.Host);
     if (!a.Port.empty())
         origin += ":" + a.Port;
     return origin;
