@@ -162,7 +162,9 @@ private:
             Seen.push_back(seen);
             g_object_set_data(G_OBJECT(dialog), "answer", &MessageButton);
             if (!ClickButton(GTK_WIDGET(dialog), MessageButton)) {
-                ADD_FAILURE() << "no button " << MessageButton << " in the message box";
+                ADD_FAILURE() << "no button " << MessageButton << " in the message box: " << seen.Text;
+                static const std::string kNothing;
+                g_object_set_data(G_OBJECT(dialog), "answer", const_cast<std::string*>(&kNothing));
                 gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
             }
             return;
@@ -237,12 +239,16 @@ std::vector<GtkWindow*> Toplevels(const std::function<bool(GtkWindow*)>& match) 
 class BrowserWebApp : public GtkDesktopTest, public rtl::TObject {
 protected:
     void SetUp() override {
-        // Before GTK starts: GLib reads the configuration folder once.
-        std::filesystem::create_directories(FHome.Path() + "/config");
-        std::filesystem::create_directories(DownloadFolder());
-        testsupport::WriteTextFile(FHome.Path() + "/config/user-dirs.dirs",
-                                   "XDG_DOWNLOAD_DIR=\"" + DownloadFolder() + "\"\n");
-        FConfigEnv.emplace("XDG_CONFIG_HOME", FHome.Path() + "/config");
+        // GLib reads the configuration folder and the user's folders once
+        // per process: they are the process's, the download folder emptied
+        // for each test.
+        static const TTempDir config;
+        FDownloads = config.Path() + "/Downloads";
+        std::filesystem::remove_all(FDownloads);
+        std::filesystem::create_directories(FDownloads);
+        testsupport::WriteTextFile(config.Path() + "/user-dirs.dirs",
+                                   "XDG_DOWNLOAD_DIR=\"" + FDownloads + "\"\n");
+        FConfigEnv.emplace("XDG_CONFIG_HOME", config.Path());
         // The file chooser keeps its settings; not in the user's dconf.
         FSettingsEnv.emplace("GSETTINGS_BACKEND", "memory");
         BeforeDesktop();
@@ -264,7 +270,7 @@ protected:
     // What must be in place before GTK starts.
     virtual void BeforeDesktop() {}
 
-    [[nodiscard]] std::string DownloadFolder() const { return FHome.Path() + "/Downloads"; }
+    [[nodiscard]] std::string DownloadFolder() const { return FDownloads; }
     [[nodiscard]] std::string ProfileFolder() const { return FHome.Path() + "/BrowserCache"; }
 
     // The main window with its browser, as the program makes them: the
@@ -347,6 +353,7 @@ protected:
     }
 
     TTempDir FHome;
+    std::string FDownloads;
     std::optional<TScopedEnv> FConfigEnv;
     std::optional<TScopedEnv> FSettingsEnv;
     TTestHttpServer FServer;
