@@ -236,6 +236,29 @@ std::vector<GtkWindow*> Toplevels(const std::function<bool(GtkWindow*)>& match) 
     return found;
 }
 
+// What the program's download list shows now: its progress bars' texts and
+// its labels'.
+std::vector<std::string> DownloadListTexts() {
+    std::vector<std::string> texts;
+    const auto isList = [](GtkWindow* w) {
+        const char* title = gtk_window_get_title(w);
+        return title && std::string(title) == "Lumora AI - Downloads";
+    };
+    for (GtkWindow* list : Toplevels(isList)) {
+        std::vector<GtkWidget*> widgets;
+        CollectWidgets(GTK_WIDGET(list), widgets);
+        for (GtkWidget* w : widgets) {
+            const char* text = !gtk_widget_get_visible(w) ? nullptr
+                               : GTK_IS_PROGRESS_BAR(w)   ? gtk_progress_bar_get_text(GTK_PROGRESS_BAR(w))
+                               : GTK_IS_LABEL(w)          ? gtk_label_get_text(GTK_LABEL(w))
+                                                          : nullptr;
+            if (text)
+                texts.emplace_back(text);
+        }
+    }
+    return texts;
+}
+
 class BrowserWebApp : public GtkDesktopTest, public rtl::TObject {
 protected:
     void SetUp() override {
@@ -414,19 +437,12 @@ document.getElementById('save').href = URL.createObjectURL(new Blob(['a note fro
     // A file the server sends as an attachment, slowly: its progress shows.
     ASSERT_TRUE(FBrowser->Navigate(rtl::Utf8ToString(FServer.Url("/files/clip.bin"))));
     const std::string saved = DownloadFolder() + "/my clip.bin";
-    std::vector<std::string> progress;
+    std::vector<std::string> progress; // every text the list showed, in turn
     ASSERT_TRUE(PumpUntil(
         [&] {
-            for (GtkWindow* w : Toplevels([](GtkWindow* w) { return !GTK_IS_DIALOG(w); })) {
-                std::vector<GtkWidget*> widgets;
-                CollectWidgets(GTK_WIDGET(w), widgets);
-                for (GtkWidget* widget : widgets)
-                    if (GTK_IS_PROGRESS_BAR(widget) && gtk_widget_get_visible(widget)) {
-                        const char* text = gtk_progress_bar_get_text(GTK_PROGRESS_BAR(widget));
-                        if (text && (progress.empty() || progress.back() != text))
-                            progress.push_back(text);
-                    }
-            }
+            for (const std::string& text : DownloadListTexts())
+                if (progress.empty() || progress.back() != text)
+                    progress.push_back(text);
             return ReadFile(saved) == clip;
         },
         kPatience))
@@ -446,26 +462,19 @@ document.getElementById('save').href = URL.createObjectURL(new Blob(['a note fro
     // A blob: address the page offers with "download".
     ASSERT_NO_FATAL_FAILURE(Open("/blob"));
     ASSERT_NO_FATAL_FAILURE(ClickPage());
-    ASSERT_TRUE(PumpUntil([&] { return ReadFile(DownloadFolder() + "/note.txt").has_value(); }, kPatience));
-    PumpUntil([&] { return ReadFile(DownloadFolder() + "/note.txt") == "a note from a blob"; }, 5s);
-    EXPECT_EQ(ReadFile(DownloadFolder() + "/note.txt"), "a note from a blob");
+    EXPECT_TRUE(PumpUntil([&] { return ReadFile(DownloadFolder() + "/note.txt") == "a note from a blob"; },
+                          kPatience));
     EXPECT_EQ(FAnswerer->Seen.back().CurrentName, "note.txt");
 
     // A transfer that breaks off: announced as failed, nothing under its name.
     const int saves = FAnswerer->Count("save");
     ASSERT_TRUE(FBrowser->Navigate(rtl::Utf8ToString(FServer.Url("/files/broken.bin"))));
-    bool failedShown = false;
     ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (GtkWindow* w : Toplevels([](GtkWindow* w) { return !GTK_IS_DIALOG(w); })) {
-                std::vector<GtkWidget*> widgets;
-                CollectWidgets(GTK_WIDGET(w), widgets);
-                for (GtkWidget* widget : widgets)
-                    if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget) &&
-                        std::string(gtk_label_get_text(GTK_LABEL(widget))).starts_with("Failed"))
-                        failedShown = true;
-            }
-            return failedShown;
+        [] {
+            const std::vector<std::string> texts = DownloadListTexts();
+            return std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+                return t.starts_with("Failed: the transfer ended");
+            });
         },
         kPatience))
         << "the failure was not announced";
