@@ -180,6 +180,8 @@ void TWebKitDownloads::OnFinished(WebKitDownload* /*download*/, gpointer data) {
 // announced length as finished, with the cut file under the final name.
 // Bodies whose length is that of their encoding (gzip) cannot be checked
 // so. Remove this when the engine fails such downloads itself.
+// FIXME: a chunked answer cut before its last chunk is reported finished
+// too, and without an announced length nothing tells it from a whole one.
 std::string TWebKitDownloads::ShortTransfer(const TItem& item) const {
     WebKitURIResponse* response = FApi.DownloadGetResponse(item.Download);
     const guint64 announced = response ? FApi.UriResponseGetContentLength(response) : 0;
