@@ -511,8 +511,13 @@ document.getElementById('f').addEventListener('change', function (e) {
     EXPECT_NE(bodies[0].second.find("not really a picture, but unique: 7f3a91"), std::string::npos);
 }
 
-// Asks on a click, as the web application does.
+// Asks on a click, as the web application does; reports what the
+// permissions API says before.
 const char* const kAskingPage = R"(<button class=big>allow</button><script>
+addEventListener('load', function () {
+  navigator.permissions.query({name: 'camera'}).then(
+    function (s) { report('state=' + s.state); }, function (e) { report('state=' + e.name); });
+});
 document.querySelector('button').addEventListener('click', function () {
   navigator.mediaDevices.getUserMedia({video: true, audio: true}).then(
     function () { report('camera=granted'); }, function (e) { report('camera=' + e.name); });
@@ -525,6 +530,8 @@ TEST_F(BrowserWebApp, PermissionsAreAskedOnceRememberedAndDeniedToOtherOrigins) 
     FServer.AddPage("/", Page("<p>app</p>"));
     FServer.AddPage("/ask", Page(kAskingPage));
     ASSERT_NO_FATAL_FAILURE(StartBrowser("/ask"));
+    ASSERT_TRUE(WaitForReport("state=", 1));
+    EXPECT_EQ(FServer.CountRequests("/report?state=prompt"), 1);
     ASSERT_NO_FATAL_FAILURE(ClickPage());
     ASSERT_TRUE(WaitForReport("camera=", 1));
     ASSERT_TRUE(WaitForReport("notifications=", 1));
@@ -543,6 +550,8 @@ TEST_F(BrowserWebApp, PermissionsAreAskedOnceRememberedAndDeniedToOtherOrigins) 
     // The next browser on the profile (the next run): no question.
     StopBrowser();
     ASSERT_NO_FATAL_FAILURE(StartBrowser("/ask"));
+    ASSERT_TRUE(WaitForReport("state=", 2));
+    EXPECT_EQ(FServer.CountRequests("/report?state=granted"), 1) << "the answer on file";
     ASSERT_NO_FATAL_FAILURE(ClickPage());
     ASSERT_TRUE(WaitForReport("camera=", 2));
     ASSERT_TRUE(WaitForReport("notifications=", 2));
@@ -557,6 +566,10 @@ TEST_F(BrowserWebApp, PermissionsAreAskedOnceRememberedAndDeniedToOtherOrigins) 
     ASSERT_TRUE(
         FBrowser->Navigate(rtl::Utf8ToString("http://localhost:" + std::to_string(FServer.Port()) + "/ask")));
     ASSERT_TRUE(WaitForReport("event=load&page=%2Fask", 3));
+    ASSERT_TRUE(WaitForReport("state=", 3));
+    // (WebKit shows a stranger's denied camera as "prompt", not to tell sites apart.)
+    EXPECT_EQ(FServer.CountRequests("/report?state=granted"), 1)
+        << testing::PrintToString(FServer.Requests());
     ASSERT_NO_FATAL_FAILURE(ClickPage());
     ASSERT_TRUE(WaitForReport("camera=", 3));
     ASSERT_TRUE(WaitForReport("notifications=", 3));

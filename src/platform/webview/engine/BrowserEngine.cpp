@@ -127,6 +127,12 @@ TPermissionStore& TBrowserEngine::Permissions() {
     return *FPermissions;
 }
 
+std::optional<bool> TBrowserEngine::KnownPermission(const std::string& requestUrl, unsigned kinds) {
+    if (!MayAskPermission(kinds, requestUrl, FAppHost))
+        return false;
+    return Permissions().Answer(OriginOfUrl(requestUrl), kinds);
+}
+
 void TBrowserEngine::AskPermission(const std::string& requestUrl, unsigned kinds,
                                    std::function<void(bool)> answer) {
     if (!MayAskPermission(kinds, requestUrl, FAppHost)) {

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace webview {
@@ -98,6 +99,10 @@ protected:
     void AskPermission(const std::string& requestUrl, unsigned kinds, std::function<void(bool)> answer);
     // The answers on file (the browser profile's).
     [[nodiscard]] TPermissionStore& Permissions();
+    // What a page at requestUrl would get for kinds without being asked
+    // now: the answer on file, a denial for strangers and other kinds, or
+    // nothing when the user is still to be asked.
+    [[nodiscard]] std::optional<bool> KnownPermission(const std::string& requestUrl, unsigned kinds);
     // The renderer died: reload, or give up (DoRecoverRenderer shows the
     // error page; the tracker reports it as a failed navigation) and tell.
     void RendererTerminated();

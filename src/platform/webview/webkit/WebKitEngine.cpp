@@ -507,6 +507,7 @@ void TWebKitEngine::ConnectPageSignals(GtkWidget* view) {
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
     g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), this);
+    g_signal_connect(view, "query-permission-state", G_CALLBACK(OnQueryPermissionState), this);
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(OnRunFileChooser), this);
     g_signal_connect(view, "show-notification", G_CALLBACK(OnShowNotification), this);
 }
@@ -636,6 +637,30 @@ gboolean TWebKitEngine::OnPermissionRequest(WebKitWebView* view, WebKitPermissio
         else
             api->PermissionRequestDeny(held.get());
     });
+    return TRUE;
+}
+
+// navigator.permissions.query: what the page would get, so that the web
+// application sees an answer given in an earlier run before it asks.
+gboolean TWebKitEngine::OnQueryPermissionState(WebKitWebView* /*view*/, WebKitPermissionStateQuery* query,
+                                               gpointer data) {
+    auto* self = static_cast<TWebKitEngine*>(data);
+    const TWebKitApi& api = self->Api();
+    const std::string name = api.PermissionStateQueryGetName(query);
+    const unsigned kinds = name == "camera"          ? pkCamera
+                           : name == "microphone"    ? pkMicrophone
+                           : name == "notifications" ? pkNotifications
+                                                     : pkOther;
+    std::string origin;
+    if (WebKitSecurityOrigin* o = api.PermissionStateQueryGetSecurityOrigin(query)) {
+        gchar* text = api.SecurityOriginToString(o);
+        origin = text ? text : "";
+        g_free(text);
+    }
+    const std::optional<bool> known = self->KnownPermission(origin, kinds);
+    api.PermissionStateQueryFinish(query, !known   ? WEBKIT_PERMISSION_STATE_PROMPT
+                                          : *known ? WEBKIT_PERMISSION_STATE_GRANTED
+                                                   : WEBKIT_PERMISSION_STATE_DENIED);
     return TRUE;
 }
 

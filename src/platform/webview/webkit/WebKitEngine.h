@@ -48,6 +48,8 @@ private:
     static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                        gpointer self);
     static gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+    static gboolean OnQueryPermissionState(WebKitWebView* view, WebKitPermissionStateQuery* query,
+                                           gpointer self);
     static gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
     static gboolean OnShowNotification(WebKitWebView* view, WebKitNotification* notification, gpointer self);
     static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);

@@ -79,6 +79,10 @@ TLoaded Load() {
                    webkit_web_context_initialize_notification_permissions);
     LUMORA_RESOLVE(SecurityOriginNewForUri, webkit_security_origin_new_for_uri);
     LUMORA_RESOLVE(SecurityOriginUnref, webkit_security_origin_unref);
+    LUMORA_RESOLVE(PermissionStateQueryGetName, webkit_permission_state_query_get_name);
+    LUMORA_RESOLVE(PermissionStateQueryGetSecurityOrigin, webkit_permission_state_query_get_security_origin);
+    LUMORA_RESOLVE(PermissionStateQueryFinish, webkit_permission_state_query_finish);
+    LUMORA_RESOLVE(SecurityOriginToString, webkit_security_origin_to_string);
     LUMORA_RESOLVE(NotificationGetTitle, webkit_notification_get_title);
     LUMORA_RESOLVE(NotificationGetBody, webkit_notification_get_body);
     LUMORA_RESOLVE(NavigationActionGetRequest, webkit_navigation_action_get_request);

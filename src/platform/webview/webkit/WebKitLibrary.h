@@ -70,6 +70,10 @@ struct TWebKitApi {
         WebContextInitializeNotificationPermissions;
     decltype(&webkit_security_origin_new_for_uri) SecurityOriginNewForUri;
     decltype(&webkit_security_origin_unref) SecurityOriginUnref;
+    decltype(&webkit_permission_state_query_get_name) PermissionStateQueryGetName;
+    decltype(&webkit_permission_state_query_get_security_origin) PermissionStateQueryGetSecurityOrigin;
+    decltype(&webkit_permission_state_query_finish) PermissionStateQueryFinish;
+    decltype(&webkit_security_origin_to_string) SecurityOriginToString;
     decltype(&webkit_notification_get_title) NotificationGetTitle;
     decltype(&webkit_notification_get_body) NotificationGetBody;
     // new windows
