@@ -37,6 +37,10 @@ GDBusConnection* SessionBus() {
     bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (error)
         g_error_free(error);
+    // GLib's shared connection ends the process when the bus goes away (a
+    // desktop session that ends, a restarted bus); the program outlives it.
+    if (bus)
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
     return bus;
 }
 
