@@ -120,19 +120,26 @@ TEST_F(TImageButtonTest, StatePictures) {
     const struct {
         const char* name;
         bool withDown, over, pressed, disabled, selected;
-        std::uint32_t expected;
+        bool expanded = false;
+        std::uint32_t expected = 0;
     } rows[] = {
-        {"normal", true, false, false, false, false, Red},
-        {"hovered", true, true, false, false, false, Lime},
-        {"pressed over it", true, true, true, false, false, Blue},
-        {"pressed without a down picture shows the over picture", false, true, true, false, false, Lime},
-        {"disabled", true, true, false, true, false, Grey},
-        {"selected, even under the mouse", true, true, false, false, true, Yellow},
+        {"normal", true, false, false, false, false, false, Red},
+        {"hovered", true, true, false, false, false, false, Lime},
+        {"pressed over it", true, true, true, false, false, false, Blue},
+        {"pressed without a down picture shows the over picture", false, true, true, false, false, false,
+         Lime},
+        {"disabled", true, true, false, true, false, false, Grey},
+        {"selected, even under the mouse", true, true, false, false, true, false, Yellow},
+        {"expanded", true, false, false, false, false, true, 0xFF102030u},
+        {"expanded and hovered: the over picture first", true, true, false, false, false, true, Lime},
+        {"expanded and selected: the selected picture first", true, false, false, false, true, true, Yellow},
     };
     for (const auto& row : rows) {
         TRdImageButton button(nullptr);
         button.SetBounds(0, 0, 20, 20);
         GiveStatePictures(button, row.withDown);
+        Assign(button.ExpandImage(), SolidPicture(20, 20, 0xFF102030u));
+        button.SetExpand(row.expanded);
         if (row.over)
             button.Perform(vcl::CM_MOUSEENTER, 0, 0);
         if (row.pressed)
