@@ -79,6 +79,10 @@ public:
     void PumpEvents(int timeoutMs);
     // Ends a PumpEvents wait early; callable from any thread.
     void Wake() { DoWake(); }
+    // Puts what was presented, shown or made translucent on the screen now,
+    // without delivering input or running the window manager's messages:
+    // for a GUI thread that animates a window without returning to its loop.
+    void Flush() { DoFlush(); }
 
 protected:
     // Backends hand their events to the window manager through this.
@@ -111,6 +115,8 @@ private:
     [[nodiscard]] virtual bool DoNeedsPumping() const = 0;
     virtual void DoPumpEvents(int timeoutMs) = 0;
     virtual void DoWake() = 0;
+    // Backends that show everything at once have nothing to flush.
+    virtual void DoFlush() {}
 
     TEventSink FSink;
 };

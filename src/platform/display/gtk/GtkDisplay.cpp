@@ -365,6 +365,17 @@ void TGtkDisplay::DoWake() {
     g_main_context_wakeup(g_main_context_default());
 }
 
+// GTK draws on its frame clock and sends opacity changes when its loop runs:
+// run what is due (the input it gathers waits for the next pump), then send
+// the requests to the X server.
+void TGtkDisplay::DoFlush() {
+    GMainContext* context = g_main_context_default();
+    for (int i = 0; i < kMaxDispatchPerPump && g_main_context_pending(context); ++i)
+        g_main_context_iteration(context, FALSE);
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_flush(display);
+}
+
 bool TGtkDisplay::DeliverGathered() {
     if (FGathered.empty())
         return false;

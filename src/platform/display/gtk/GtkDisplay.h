@@ -75,6 +75,7 @@ private:
     [[nodiscard]] bool DoNeedsPumping() const override { return true; }
     void DoPumpEvents(int timeoutMs) override;
     void DoWake() override;
+    void DoFlush() override;
 
     // TGtkSurfaceHost
     void SurfaceEvent(const TDisplayEvent& event) override;

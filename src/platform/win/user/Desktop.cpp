@@ -66,6 +66,17 @@ display::THeadlessDisplay& HeadlessDisplay() {
     return *headless;
 }
 
+void FlushDisplay() {
+    TWindowManager& wm = Wm();
+    auto lock = wm.Lock();
+    if (CurrentThreadId() != wm.DisplayThread())
+        return;
+    display::TDisplayBackend& backend = wm.Backend();
+    // Drawing hooks of the backend may call the window manager.
+    lock.unlock();
+    backend.Flush();
+}
+
 void CompleteStartup() {
     auto lock = Wm().Lock();
     Wm().Backend().CompleteStartup();

@@ -24,6 +24,12 @@ void ApplyWorkAreaChange();
 // desktop): tells the top-level windows (WM_DWMCOMPOSITIONCHANGED).
 void ApplyCompositionChange();
 
+// Puts pending drawing and opacity changes on the screen now, without
+// dispatching messages: a window animated by a loop that does not return to
+// the message loop (a hint fading in) would otherwise show only its end.
+// Only the GUI thread flushes; elsewhere it does nothing.
+void FlushDisplay();
+
 // The program's start is over: a launcher waiting for its first window (a
 // busy cursor, a spinning entry) stops waiting. Windows ends that wait when
 // the process ends; here a program that ends before any window shows must
