@@ -31,6 +31,8 @@ struct TControlInternals {
     static TPoint& OriginalParentSize(TControl* c) noexcept { return c->FOriginalParentSize; }
     static bool& AnchorMove(TControl* c) noexcept { return c->FAnchorMove; }
     static void SetParentField(TControl* c, TWinControl* parent) noexcept { c->FParent = parent; }
+    // The custom hint as stored, without the setter's free notifications.
+    static rtl::TComponent*& CustomHintField(TControl* c) noexcept { return c->FCustomHint; }
     static TControl* MouseControl(const TWinControl* w) noexcept { return w->FMouseControl; }
     static void SetMouseControl(TWinControl* w, TControl* c) { w->SetMouseControl(c); }
     static bool& MouseInClient(TWinControl* w) noexcept { return w->FMouseInClient; }
