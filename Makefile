@@ -3,13 +3,14 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ifeq ($(WERROR),1)
 CMAKE_ARGS += -DLUMORA_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench asan fuzz format format-check lint package clean
+.PHONY: all deps configure build run test bench asan tsan fuzz format format-check lint package clean
 
 all: build
 
@@ -47,6 +48,16 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) -L unit -j $(JOBS) --output-on-failure
+
+# The skinned hints' show and hide threads under ThreadSanitizer (clang):
+# only the stress test and the libraries it links are built.
+TSAN_TESTS ?= skin_hint_stress_tests
+tsan: deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_TSAN=ON -DLUMORA_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	for t in $(TSAN_TESTS); do \
+		TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$(TSAN_BUILD)/tests/$$t || exit 1; \
+	done
 
 # A fuzz target under libFuzzer with AddressSanitizer and UBSan (clang), for
 # FUZZ_TIME seconds, with its seed corpus: the PNG codec (png_codec_fuzz, the
