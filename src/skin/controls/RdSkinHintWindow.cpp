@@ -20,7 +20,9 @@
 #include "skin/controls/RdFormShadowBg.h"
 #include "skin/controls/RdFormSkin.h"
 #include "skin/controls/RdHintShowHideThread.h"
-#include "skin/controls/RdLabel.h"
+#include "skin/controls/RdHtmLabel.h"
+#include "skin/controls/RdHtmLabelLink.h"
+#include "skin/controls/RdHtmLabelLinks.h"
 #include "skin/controls/RdSkinHint.h"
 #include "skin/controls/RdSkinHintOptions.h"
 #include "skin/controls/SkinHintUnit.h"
@@ -62,7 +64,7 @@ TRdSkinHintWindow::TRdSkinHintWindow(rtl::TComponent* owner) : THintWindow(owner
     vcl::TControlInternals::ControlStyle(this).Include(vcl::csAcceptsControls);
     SetDoubleBuffered(true);
     SetColor(vcl::clWhite);
-    FHtmLabel = new TRdLabel(this);
+    FHtmLabel = new TRdHtmLabel(this);
     FHtmLabel->SetParent(this);
     FHtmLabel->SetWordWrap(true);
     FHtmLabel->SetWrapChar(true);
@@ -196,9 +198,20 @@ void TRdSkinHintWindow::ResetTipFormParams() {
 }
 
 bool TRdSkinHintWindow::AcceptsClicks() const {
-    // FIXME: links with click handlers come with the HTML label; until then
-    // a hint passes every click through.
-    return false;
+    if (!FHtmLabel || !FHtmLabel->Visible() || FHtmLabel->LinkItems()->Count() == 0)
+        return false;
+    return static_cast<bool>(FHtmLabel->LinkItems()->Items(0)->OnClick);
+}
+
+void TRdSkinHintWindow::UpdateClickThrough() {
+    if (!HandleAllocated())
+        return;
+    const auto exStyle = static_cast<win::DWORD>(win::GetWindowLongW(WindowHandle(), win::GWL_EXSTYLE));
+    const bool through = FHtmLabel && FHtmLabel->Visible() && !AcceptsClicks();
+    const win::DWORD wanted =
+        through ? (exStyle | win::WS_EX_TRANSPARENT) : (exStyle & ~win::WS_EX_TRANSPARENT);
+    if (wanted != exStyle)
+        win::SetWindowLongW(WindowHandle(), win::GWL_EXSTYLE, static_cast<win::LONG>(wanted));
 }
 
 // --- activation
@@ -250,6 +263,7 @@ void TRdSkinHintWindow::ActivateHint(const vcl::TRect& rect, const rtl::String& 
         FTopMost = win::HWND_TOPMOST;
     const bool skinned = FRdSkinHint && FRdSkinHint->Active;
     const vcl::TPoint size = MeasureContent(skinned ? FRdSkinHint->MaxWidth() : FNowMaxWidth, hint);
+    UpdateClickThrough();
     Place(rect, size);
     vcl::TApplicationInternals::LastActive(this) = rtl::TClock::Now();
     vcl::TApplicationInternals::Activating(this) = false;
@@ -310,6 +324,12 @@ vcl::TPoint TRdSkinHintWindow::MeasureContent(int maxWidth, rtl::String text) {
         FNowMaxHeight = FRdSkinHint->MaxHeight();
         ArrowHorz = FRdSkinHint->ArrowOption()->ArrowHorzMode;
         align = FRdSkinHint->TextAlign;
+        TRdHtmLabelLinks* links = FHtmLabel->LinkItems();
+        links->Clear();
+        TRdHtmLabelLink* link = links->Add();
+        link->Font()->Assign(FRdSkinHint->FontLink());
+        link->OnClick = FRdSkinHint->OnLinkClick;
+        link->SetCursor(FRdSkinHint->LinkCursor);
     } else {
         HintPosition = HP_Auto;
         FNowMaxHeight = 0;

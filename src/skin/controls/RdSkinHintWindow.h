@@ -17,7 +17,7 @@ namespace skin {
 
 class TRdFormSkin;
 class TRdHintShowHideThread;
-class TRdLabel;
+class TRdHtmLabel;
 class TRdSkinHint;
 
 class TRdSkinHintWindow : public vcl::THintWindow {
@@ -50,7 +50,7 @@ public:
     void SetRdSkinHint(TRdSkinHint* value);
     [[nodiscard]] vcl::TControl* NextHintControl() const noexcept { return FNextHintControl; }
     void SetNextHintControl(vcl::TControl* value);
-    [[nodiscard]] TRdLabel* HtmLabel() const noexcept { return FHtmLabel; }
+    [[nodiscard]] TRdHtmLabel* HtmLabel() const noexcept { return FHtmLabel; }
     [[nodiscard]] TRdFormSkin* FormShadow() const noexcept { return FFormShadow; }
     [[nodiscard]] TRdHintShowHideThread* ShowHideThread() const noexcept { return FShowHideThread; }
 
@@ -102,6 +102,8 @@ private:
 
     void ResolveSkinFor(vcl::TControl* control);
     void ApplyLook();
+    // Clicks pass through unless a link of the label takes them.
+    void UpdateClickThrough();
     void SetOwnerWindow();
     [[nodiscard]] vcl::TPoint MeasureContent(int maxWidth, rtl::String text);
     [[nodiscard]] vcl::TRect AnchorRect() const;
@@ -140,7 +142,7 @@ private:
     std::uint32_t FAlphaBlendAnimationInterval = 30;
     std::uint8_t FAlphaBlendAnimationTimes = 10;
     TRdFormSkin* FFormShadow = nullptr;
-    TRdLabel* FHtmLabel = nullptr;
+    TRdHtmLabel* FHtmLabel = nullptr;
     bool FNeedReDraw = false;
     bool FNeedHide = false;
     bool FNeedReShow = false;

@@ -12,7 +12,7 @@
 #include "skin/controls/RdFormShadowBg.h"
 #include "skin/controls/RdFormSkin.h"
 #include "skin/controls/RdHintShowHideThread.h"
-#include "skin/controls/RdLabel.h"
+#include "skin/controls/RdHtmLabel.h"
 #include "skin/controls/RdSkinHint.h"
 #include "skin/controls/RdSkinHintWindow.h"
 #include "skin/controls/SkinHintUnit.h"

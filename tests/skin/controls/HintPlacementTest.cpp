@@ -41,7 +41,7 @@ struct TPlaceRow {
     int Width, Height;
     vcl::TRect Window;
     bool Arrow;
-    vcl::TRect ArrowRect; // checked only with an arrow
+    vcl::TRect ArrowRect; // empty without an arrow
     int Code;
     skin::TRdHintPosition FinalMode;
 };
@@ -170,8 +170,8 @@ TEST_P(HintPlacementTest, PlacesTheWindowAndTheArrow) {
     const skin::THintPlacement p = skin::CalcHintPlacement(MakeInput(row));
     EXPECT_EQ(Tie(p.Window), Tie(row.Window));
     EXPECT_EQ(p.ShowArrowInner, row.Arrow);
-    if (row.Arrow)
-        EXPECT_EQ(Tie(p.LastArrowRect), Tie(row.ArrowRect));
+    // Without an arrow its rectangle does not matter.
+    EXPECT_EQ(Tie(p.ShowArrowInner ? p.LastArrowRect : vcl::TRect{}), Tie(row.ArrowRect));
     EXPECT_EQ(p.PosType, row.Code);
     EXPECT_EQ(p.HintPosition, row.FinalMode);
 }

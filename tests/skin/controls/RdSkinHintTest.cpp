@@ -20,7 +20,9 @@
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
 #include "skin/controls/RdHintShowHideThread.h"
-#include "skin/controls/RdLabel.h"
+#include "skin/controls/RdHtmLabel.h"
+#include "skin/controls/RdHtmLabelLink.h"
+#include "skin/controls/RdHtmLabelLinks.h"
 #include "skin/controls/RdSkinHintOptions.h"
 #include "skin/controls/RdSkinHintWindow.h"
 #include "skin/controls/SkinHintUnit.h"
@@ -230,6 +232,30 @@ TEST_F(SkinHintTest, TheTitleIsSplitOffAtTheFirstMark) {
         EXPECT_EQ(window->Title(), c.Title);
         EXPECT_EQ(window->HtmLabel()->Caption(), c.Body);
     }
+}
+
+struct TLinkClicks : rtl::TObject {
+    void Click(rtl::TObject*) {}
+};
+
+TEST_F(SkinHintTest, AHintTakesClicksOnlyWhenItsLinkHasAClickHandler) {
+    const auto transparent = [](TRdSkinHintWindow* w) {
+        return (static_cast<win::DWORD>(win::GetWindowLongW(w->WindowHandle(), win::GWL_EXSTYLE)) &
+                win::WS_EX_TRANSPARENT) != 0;
+    };
+    TRdSkinHintWindow* window = ShowOnDemand(u"See <A HREF=\"x\">the link</A>");
+    EXPECT_FALSE(window->AcceptsClicks());
+    EXPECT_TRUE(transparent(window)) << "clicks pass through";
+    window->HideHint();
+    ASSERT_TRUE(PumpUntil([&] { return !Visible(window); }));
+
+    TLinkClicks clicks;
+    Hint->OnLinkClick = rtl::TNotifyEvent(&clicks, &TLinkClicks::Click);
+    window = ShowOnDemand(u"See <A HREF=\"y\">the link</A>");
+    EXPECT_TRUE(window->AcceptsClicks());
+    EXPECT_FALSE(transparent(window)) << "the link takes the click";
+    ASSERT_EQ(window->HtmLabel()->LinkItems()->Count(), 1);
+    EXPECT_EQ(window->HtmLabel()->LinkItems()->Items(0)->Cursor(), vcl::crHandPoint);
 }
 
 TEST_F(SkinHintTest, SettingsThatDoNotFitAreIgnored) {
