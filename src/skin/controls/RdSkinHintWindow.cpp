@@ -349,6 +349,11 @@ vcl::TPoint TRdSkinHintWindow::MeasureContent(int maxWidth, rtl::String text) {
         if (textControl->Parent() != this) {
             textControl->SetVisible(false);
             textControl->SetParent(this);
+            // A foreign control sits at its margins (or the corner), its size kept.
+            const bool margins = textControl->AlignWithMargins();
+            textControl->SetBounds(margins ? textControl->Margins()->Left() : 0,
+                                   margins ? textControl->Margins()->Top() : 0, textControl->Width(),
+                                   textControl->Height());
         }
         textControl->BringToFront();
         textControl->SetVisible(true);

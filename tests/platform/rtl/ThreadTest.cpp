@@ -4,6 +4,7 @@
 #include "platform/rtl/Event.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ThreadId.h"
+#include "support/Watchdog.h"
 
 #include <atomic>
 #include <chrono>
@@ -48,33 +49,7 @@ private:
     TBody FBody;
 };
 
-// A deadlock must fail the run, not hang it: past the limit the process ends.
-class TWatchdog {
-public:
-    TWatchdog(const char* what, std::chrono::seconds limit)
-        : FThread([this, what, limit] {
-              std::unique_lock lock(FLock);
-              if (!FDone.wait_for(lock, limit, [this] { return FFinished; })) {
-                  std::fprintf(stderr, "deadlock: %s did not finish within %lld s\n", what,
-                               static_cast<long long>(limit.count()));
-                  std::_Exit(3);
-              }
-          }) {}
-    ~TWatchdog() {
-        {
-            std::lock_guard lock(FLock);
-            FFinished = true;
-        }
-        FDone.notify_all();
-        FThread.join();
-    }
-
-private:
-    std::mutex FLock;
-    std::condition_variable FDone;
-    bool FFinished = false;
-    std::thread FThread;
-};
+using testsupport::TWatchdog;
 
 // Records the order in which the main thread runs calls.
 class TCallLog {

@@ -11,7 +11,9 @@
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ApplicationInternals.h"
+#include "platform/vcl/CustomPanel.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Margins.h"
 #include "platform/vcl/GraphicControl.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Messages.h"
@@ -256,6 +258,28 @@ TEST_F(SkinHintTest, AHintTakesClicksOnlyWhenItsLinkHasAClickHandler) {
     EXPECT_FALSE(transparent(window)) << "the link takes the click";
     ASSERT_EQ(window->HtmLabel()->LinkItems()->Count(), 1);
     EXPECT_EQ(window->HtmLabel()->LinkItems()->Items(0)->Cursor(), vcl::crHandPoint);
+}
+
+TEST_F(SkinHintTest, AForeignTextControlIsTheContentAndSurvivesTheWindow) {
+    auto* content = new vcl::TCustomPanel(Form);
+    content->SetBounds(5, 5, 120, 70);
+    content->SetAlignWithMargins(true);
+    content->Margins()->SetLeft(4);
+    content->Margins()->SetTop(6);
+    Hint->ShowHintControl(Button, content, nullptr, 0);
+    TRdSkinHintWindow* window = Hint->CustomHintWnd();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(content->Parent(), window);
+    EXPECT_TRUE(content->Visible());
+    EXPECT_FALSE(window->HtmLabel()->Visible());
+    EXPECT_EQ(content->Left(), 4);
+    EXPECT_EQ(content->Top(), 6);
+    // Its size and its margins (left and right, top and bottom).
+    EXPECT_EQ(window->Width(), 120 + 4 + content->Margins()->Right());
+    EXPECT_EQ(window->Height(), 70 + 6 + content->Margins()->Bottom());
+    window->Free();
+    EXPECT_EQ(content->Parent(), nullptr) << "detached, not freed with the window";
+    EXPECT_FALSE(content->Visible());
 }
 
 TEST_F(SkinHintTest, SettingsThatDoNotFitAreIgnored) {

@@ -3,7 +3,6 @@
 // fades out, a watchdog that ends a deadlock. Built on its own so the
 // ThreadSanitizer build (make tsan) needs only this program.
 
-#include "../RecordingDisplay.h"
 #include "platform/rtl/Thread.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
@@ -14,15 +13,12 @@
 #include "platform/win/user/WinUser.h"
 #include "skin/controls/RdSkinHint.h"
 #include "skin/controls/RdSkinHintWindow.h"
+#include "skin/controls/RecordingDisplay.h"
 #include "skin/controls/SkinHintUnit.h"
+#include "support/Watchdog.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <random>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -30,34 +26,6 @@ namespace {
 
 using namespace skin;
 using TSteadyClock = std::chrono::steady_clock;
-
-// Aborts the process (with a message) when the test has not finished in time.
-class TWatchdog {
-public:
-    explicit TWatchdog(std::chrono::seconds limit)
-        : FThread([this, limit] {
-              std::unique_lock lock(FLock);
-              if (!FDone.wait_for(lock, limit, [this] { return FFinished; })) {
-                  std::fprintf(stderr, "watchdog: no progress for %lld s, a deadlock\n",
-                               static_cast<long long>(limit.count()));
-                  std::abort();
-              }
-          }) {}
-    ~TWatchdog() {
-        {
-            std::lock_guard lock(FLock);
-            FFinished = true;
-        }
-        FDone.notify_all();
-        FThread.join();
-    }
-
-private:
-    std::mutex FLock;
-    std::condition_variable FDone;
-    bool FFinished = false;
-    std::thread FThread;
-};
 
 // Serves the GUI thread's queue and messages for a while.
 void PumpFor(std::chrono::microseconds span) {
@@ -95,7 +63,7 @@ TEST(SkinHintStressTest, ShowHideCyclesWithWindowsFreedMidFade) {
     hint->AlphaBlendAnimationTimes = 4;
 
     {
-        const TWatchdog watchdog(std::chrono::seconds(240));
+        const testsupport::TWatchdog watchdog("1,000 show and hide cycles", std::chrono::seconds(240));
         std::mt19937 random(20261213);
         std::uniform_int_distribution<int> gap(0, 3000);
         int freed = 0;
