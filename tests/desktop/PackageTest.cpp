@@ -97,7 +97,7 @@ void ExpectLayout(const fs::path& prefix) {
         {"SingleMainWindow", "true"}, {"Terminal", "false"},
         {"Type", "Application"}};
     for (const auto& [key, value] : expected)
-        EXPECT_EQ(entry.count(key) ? entry.at(key) : "(none)", value) << key;
+        EXPECT_EQ(entry.contains(key) ? entry.at(key) : "(none)", value) << key;
 
     for (const int size : IconSizes) {
         const fs::path icon = prefix / "share/icons/hicolor" /
@@ -242,8 +242,8 @@ int IconDifferences(const fs::path& file, const std::vector<unsigned long>& icon
     const int step = alpha ? 4 : 3;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            const guchar* p = pixels + y * stride + x * step;
-            const unsigned long argb = icon[static_cast<std::size_t>(y * side + x)];
+            const guchar* p = pixels + std::ptrdiff_t{y} * stride + std::ptrdiff_t{x} * step;
+            const unsigned long argb = icon[std::size_t(y) * std::size_t(side) + std::size_t(x)];
             const int a = alpha ? p[3] : 255;
             const int channels[4][2] = {{a, int(argb >> 24 & 0xFF)},
                                         {p[0], int(argb >> 16 & 0xFF)},

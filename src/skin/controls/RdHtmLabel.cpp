@@ -75,7 +75,7 @@ bool IsEmpty(const vcl::TRect& r) {
 
 TRdHtmLabel::TRdHtmLabel(rtl::TComponent* owner)
     : TRdLabel(owner), FLines(new rtl::TStringList), FLinkItems(new TRdHtmLabelLinks(this)) {
-    SetAutoSize(false);
+    inherited::SetAutoSize(false);
     SetWordWrap(true);
     SetWrapChar(false);
     FLines->SetOnChange(rtl::TNotifyEvent(this, &TRdHtmLabel::LinesChanged));
@@ -549,6 +549,7 @@ void TRdHtmLabel::Dispatch(rtl::TMessage& message) {
             inherited::Dispatch(message);
         break;
     case CM_RDFONTCHANGE: {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the broadcast carries its parameters' address.
         auto* params = reinterpret_cast<TCNFontChangeParams*>(message.LParam);
         for (int i = 0; params && i < FLinkItems->Count(); ++i) {
             FLinkItems->Items(i)->Font()->UpdateFromParams(*params);

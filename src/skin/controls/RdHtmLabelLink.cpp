@@ -95,7 +95,7 @@ void TRdHtmLabelLink::Assign(rtl::TPersistent* source) {
 
 // --- properties
 
-void TRdHtmLabelLink::Relayout(bool measure) {
+void TRdHtmLabelLink::Relayout(bool measure) const {
     TRdHtmLabel* label = Owner();
     const rtl::TComponentState state = label->ComponentState();
     if (state.Contains(rtl::csLoading) || state.Contains(rtl::csReading) || state.Contains(rtl::csDestroying))
@@ -163,6 +163,7 @@ void TRdHtmLabelLink::FontChanged(rtl::TObject* /*sender*/) {
 
 // The underline the font is made with is its default, so only another
 // style is worth storing.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): an event handler.
 void TRdHtmLabelLink::FontStored(TRdFont* sender, int propertyIndex, bool& allowStored) {
     if (propertyIndex == rfpStyle)
         allowStored = sender->Style() != vcl::TFontStyles{vcl::fsUnderline};

@@ -71,7 +71,7 @@ private:
     void FontChanged(rtl::TObject* sender);
     void FontStored(TRdFont* sender, int propertyIndex, bool& allowStored);
     // The label lays out again, unless it is loading or reading.
-    void Relayout(bool measure);
+    void Relayout(bool measure) const;
 
     rtl::String FName;
     TRdFont* FFont = nullptr;

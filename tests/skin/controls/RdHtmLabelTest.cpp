@@ -116,6 +116,7 @@ TEST_F(RdHtmLabelTest, LinesCaptionAndPlainText) {
     for (const auto& row : rows) {
         Label.SetCaption(row.caption);
         std::vector<rtl::String> lines;
+        lines.reserve(std::size_t(Label.Lines()->Count()));
         for (int i = 0; i < Label.Lines()->Count(); ++i)
             lines.push_back(Label.Lines()->Strings(i));
         EXPECT_EQ(lines, row.lines) << row.name;
@@ -208,7 +209,8 @@ TEST_F(RdHtmLabelTest, AutoSizeIsTheMeasuredMarkupPlusTheBorder) {
         }
         EXPECT_EQ(label.Width(), row.width + 2 * row.border) << row.name;
         EXPECT_EQ(label.Height(), row.height + 2 * row.border) << row.name;
-        int w = 0, h = 0;
+        int w = 0;
+        int h = 0;
         label.CalcHtmlSize(w, h, 1000);
         EXPECT_EQ(w, row.width) << row.name << ": CalcHtmlSize leaves the border out";
         EXPECT_EQ(h, row.height) << row.name;
@@ -222,7 +224,10 @@ int WidestWrappedLine(const TMeasure& text, const std::vector<rtl::String>& word
     rtl::String current;
     lines = 0;
     for (const rtl::String& word : words) {
-        const rtl::String longer = current.empty() ? word : current + u" " + word;
+        rtl::String longer = current;
+        if (!longer.empty())
+            longer += u" ";
+        longer += word;
         if (!current.empty() && text.Width(longer) > width) {
             widest = std::max(widest, text.Width(current));
             ++lines;
@@ -433,17 +438,17 @@ TEST_F(RdHtmLabelTest, HintsPerLink) {
     struct TRow {
         const char* name;
         const char16_t* hint;
-        bool autoShow;
-        int maxLine; // -1: the link fits
         const char16_t* expected;
+        int maxLine; // -1: the link fits
+        bool autoShow;
         bool linkRect;
     };
     const TRow rows[] = {
-        {"its hint", u"Open", false, -1, u"Open", true},
-        {"auto hint, fits: the label's", u"Open", true, -1, u"LabelHint", false},
-        {"auto hint, cut: its hint", u"Open", true, 1, u"Open", true},
-        {"auto hint, cut, no hint: its text", u"", true, 1, nullptr, true},
-        {"no hint at all", u"", false, 1, u"LabelHint", false},
+        {"its hint", u"Open", u"Open", -1, false, true},
+        {"auto hint, fits: the label's", u"Open", u"LabelHint", -1, true, false},
+        {"auto hint, cut: its hint", u"Open", u"Open", 1, true, true},
+        {"auto hint, cut, no hint: its text", u"", nullptr, 1, true, true},
+        {"no hint at all", u"", u"LabelHint", 1, false, false},
     };
     for (const TRow& row : rows) {
         Label.LinkItems()->Clear();
