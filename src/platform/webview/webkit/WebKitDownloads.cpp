@@ -28,10 +28,10 @@ std::string SizeText(guint64 bytes) {
     char text[32];
     if (bytes < 1024)
         std::snprintf(text, sizeof text, "%" PRIu64 " bytes", static_cast<std::uint64_t>(bytes));
-    else if (bytes < 1024 * 1024)
-        std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
+    else if (bytes < 1024ULL * 1024)
+        std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
     else
-        std::snprintf(text, sizeof text, "%.1f MB", bytes / (1024.0 * 1024.0));
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
     return text;
 }
 
@@ -83,7 +83,7 @@ void TWebKitDownloads::Add(WebKitDownload* download) {
     FItems.push_back(std::move(item));
 }
 
-gboolean TWebKitDownloads::OnDecideDestination(WebKitDownload* /*download*/, gchar* suggested,
+gboolean TWebKitDownloads::OnDecideDestination(WebKitDownload* /*download*/, const gchar* suggested,
                                                gpointer data) {
     auto* item = static_cast<TItem*>(data);
     TWebKitDownloads& self = *item->Owner;
@@ -142,7 +142,8 @@ void TWebKitDownloads::OnReceivedData(WebKitDownload* download, guint64 /*length
     WebKitURIResponse* response = api.DownloadGetResponse(download);
     const guint64 total = response ? api.UriResponseGetContentLength(response) : 0;
     if (total > 0)
-        TDownloadPanel::SetProgress(item->Row, std::min(1.0, static_cast<double>(received) / total),
+        TDownloadPanel::SetProgress(item->Row,
+                                    std::min(1.0, static_cast<double>(received) / static_cast<double>(total)),
                                     SizeText(received) + " of " + SizeText(total));
     else
         TDownloadPanel::SetProgress(item->Row, -1, SizeText(received));
@@ -197,7 +198,7 @@ std::string TWebKitDownloads::ShortTransfer(const TItem& item) const {
     return "the transfer ended after " + SizeText(received) + " of " + SizeText(announced);
 }
 
-void TWebKitDownloads::Announce(TItem& item, const std::string& outcome, bool failed) {
+void TWebKitDownloads::Announce(const TItem& item, const std::string& outcome, bool failed) const {
     if (item.Row)
         TDownloadPanel::SetOutcome(item.Row, outcome);
     const std::string title = FOwner.Title ? FOwner.Title() : std::string();

@@ -42,15 +42,15 @@ public:
 
 private:
     struct TItem;
-    static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer item);
-    static void OnReceivedData(WebKitDownload* download, guint64 length, gpointer item);
-    static void OnFailed(WebKitDownload* download, GError* error, gpointer item);
-    static void OnFinished(WebKitDownload* download, gpointer item);
-    static void OnSaveResponse(GtkNativeDialog* dialog, gint response, gpointer item);
+    static gboolean OnDecideDestination(WebKitDownload* download, const gchar* suggested, gpointer data);
+    static void OnReceivedData(WebKitDownload* download, guint64 length, gpointer data);
+    static void OnFailed(WebKitDownload* download, GError* error, gpointer data);
+    static void OnFinished(WebKitDownload* download, gpointer data);
+    static void OnSaveResponse(GtkNativeDialog* dialog, gint response, gpointer data);
 
     // Why a download reported finished is not whole; empty when it is.
     [[nodiscard]] std::string ShortTransfer(const TItem& item) const;
-    void Announce(TItem& item, const std::string& outcome, bool failed);
+    void Announce(const TItem& item, const std::string& outcome, bool failed) const;
     void Forget(TItem& item);
 
     const TWebKitApi& FApi;

@@ -27,10 +27,10 @@ public:
     [[nodiscard]] GtkWindow* Window() const noexcept { return GTK_WINDOW(FWindow); }
 
 private:
-    static void OnReadyToShow(WebKitWebView* view, gpointer self);
-    static void OnClose(WebKitWebView* view, gpointer self);
-    static void OnTitle(GObject* view, GParamSpec* property, gpointer self);
-    static void OnWindowDestroyed(GtkWidget* window, gpointer self);
+    static void OnReadyToShow(WebKitWebView* view, gpointer data);
+    static void OnClose(WebKitWebView* view, gpointer data);
+    static void OnTitle(GObject* view, GParamSpec* property, gpointer data);
+    static void OnWindowDestroyed(GtkWidget* window, gpointer data);
 
     const TWebKitApi& FApi;
     GtkWidget* FView;
