@@ -96,6 +96,8 @@ TLoaded Load() {
     LUMORA_RESOLVE(WebsiteDataManagerNew, webkit_website_data_manager_new);
     LUMORA_RESOLVE(WebsiteDataManagerNewEphemeral, webkit_website_data_manager_new_ephemeral);
     LUMORA_RESOLVE(WebContextNewWithWebsiteDataManager, webkit_web_context_new_with_website_data_manager);
+    LUMORA_RESOLVE(WebsiteDataManagerGetCookieManager, webkit_website_data_manager_get_cookie_manager);
+    LUMORA_RESOLVE(CookieManagerSetPersistentStorage, webkit_cookie_manager_set_persistent_storage);
     // The engine's HTTP library, already loaded with it: only looked up.
     if (void* soup = ::dlopen(kSoupLibrary, RTLD_LAZY | RTLD_NOLOAD))
         loaded.Api.SoupMessageHeadersGetOne = reinterpret_cast<decltype(&soup_message_headers_get_one)>(

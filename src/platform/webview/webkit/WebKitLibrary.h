@@ -89,6 +89,8 @@ struct TWebKitApi {
     decltype(&webkit_website_data_manager_new) WebsiteDataManagerNew;
     decltype(&webkit_website_data_manager_new_ephemeral) WebsiteDataManagerNewEphemeral;
     decltype(&webkit_web_context_new_with_website_data_manager) WebContextNewWithWebsiteDataManager;
+    decltype(&webkit_website_data_manager_get_cookie_manager) WebsiteDataManagerGetCookieManager;
+    decltype(&webkit_cookie_manager_set_persistent_storage) CookieManagerSetPersistentStorage;
 };
 
 // The entry points, loading the engine on the first call; nullptr when it

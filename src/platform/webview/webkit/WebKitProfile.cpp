@@ -20,6 +20,11 @@ WebKitWebContext* NewContext(const TWebKitApi& api, const std::string& folder) {
         const std::string cache = base + "/Cache";
         manager = api.WebsiteDataManagerNew("base-data-directory", base.c_str(), "base-cache-directory",
                                             cache.c_str(), nullptr);
+        // WebKit keeps cookies in memory unless it is told where to store
+        // them; a profile's cookies outlive the process as its storage does.
+        api.CookieManagerSetPersistentStorage(api.WebsiteDataManagerGetCookieManager(manager),
+                                              (base + "/cookies.sqlite").c_str(),
+                                              WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     WebKitWebContext* context = api.WebContextNewWithWebsiteDataManager(manager);
     g_object_unref(manager);
