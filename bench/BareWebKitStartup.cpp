@@ -2,14 +2,14 @@
 // the least a program does to show an undecorated 1440 x 960 window with a
 // WebKitGTK view loading an address, in a profile folder of its own. Prints,
 // on the monotonic clock in microseconds, when the window's first frame was
-// painted and when the page finished loading, then ends.
+// painted and when the page finished loading, then runs until it is ended
+// (the benchmark reads its memory once the page has loaded).
 //
 //   bare-webkit-startup PROFILE_DIR URL
 
 #include <cstdio>
 #include <ctime>
 #include <string>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 namespace {
@@ -39,7 +39,6 @@ void OnLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer /*da
     if (event != WEBKIT_LOAD_FINISHED)
         return;
     Print("load-finished");
-    _exit(0);
 }
 
 } // namespace

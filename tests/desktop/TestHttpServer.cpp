@@ -58,7 +58,11 @@ TTestHttpServer::TTestHttpServer(int port) {
 }
 
 TTestHttpServer::~TTestHttpServer() {
-    FStop = true;
+    {
+        const std::lock_guard lock(FLock);
+        FStop = true;
+    }
+    FReleased.notify_all();
     if (FThread.joinable())
         FThread.join();
     for (std::thread& client : FClients)
@@ -87,6 +91,19 @@ void TTestHttpServer::AddResource(const std::string& path, TResource resource) {
 std::vector<std::pair<std::string, std::string>> TTestHttpServer::Bodies() const {
     const std::lock_guard lock(FLock);
     return FBodies;
+}
+
+void TTestHttpServer::HoldPath(const std::string& path) {
+    const std::lock_guard lock(FLock);
+    FHeldPath = path;
+}
+
+void TTestHttpServer::ReleaseHeld() {
+    {
+        const std::lock_guard lock(FLock);
+        FHeldPath.clear();
+    }
+    FReleased.notify_all();
 }
 
 std::vector<std::string> TTestHttpServer::Requests() const {
@@ -182,17 +199,18 @@ void TTestHttpServer::Answer(int client) {
     resource.ContentType = "text/html; charset=utf-8";
     std::string status = path == "/report" ? "204 No Content" : "404 Not Found";
     {
-        const std::lock_guard lock(FLock);
+        std::unique_lock lock(FLock);
         FRequests.push_back(target);
         if (!body.empty())
             FBodies.emplace_back(target, body);
+        FArrived.notify_all();
+        FReleased.wait(lock, [&] { return FStop || path != FHeldPath; });
         const auto it = FPages.find(path);
         if (it != FPages.end()) {
             resource = it->second.Resource;
             status = it->second.Status;
         }
     }
-    FArrived.notify_all();
     SendAll(client, "HTTP/1.1 " + status + "\r\nContent-Type: " + resource.ContentType +
                         "\r\nCache-Control: no-store\r\n" + resource.ExtraHeaders + "Content-Length: " +
                         std::to_string(resource.Body.size()) + "\r\nConnection: close\r\n\r\n");

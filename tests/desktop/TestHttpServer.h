@@ -48,6 +48,10 @@ public:
     void AddResource(const std::string& path, TResource resource);
     // The bodies of requests that sent one, with their targets, in order.
     [[nodiscard]] std::vector<std::pair<std::string, std::string>> Bodies() const;
+    // Answers to path wait (the request is recorded at once) until
+    // ReleaseHeld(): a page that is still loading.
+    void HoldPath(const std::string& path);
+    void ReleaseHeld();
     // Every request target seen so far ("/report?key=F5"), in order.
     [[nodiscard]] std::vector<std::string> Requests() const;
     [[nodiscard]] int CountRequests(const std::string& prefix) const;
@@ -72,6 +76,8 @@ private:
         std::string Status;
     };
     std::map<std::string, TPage> FPages;
+    std::string FHeldPath;
+    std::condition_variable FReleased;
     std::vector<std::string> FRequests;
     std::vector<std::pair<std::string, std::string>> FBodies;
 };
