@@ -282,6 +282,44 @@ TEST_F(SkinHintTest, AForeignTextControlIsTheContentAndSurvivesTheWindow) {
     EXPECT_FALSE(content->Visible());
 }
 
+struct TPosSpy : rtl::TObject {
+    rtl::TComponent* Control = nullptr;
+    int PosType = 0;
+    void Handle(TRdSkinHint*, rtl::TComponent* control, TRdSkinHintWindow*, int& posType, int&, int&, int&,
+                int&, rtl::String&) {
+        Control = control;
+        PosType = posType;
+    }
+};
+
+TEST_F(SkinHintTest, DoCalcPosHintForcesFixFormPosAndNarrowsALabelToItsText) {
+    TRdSkinHintWindow* window = ShowOnDemand();
+    TPosSpy spy;
+    Hint->OnCalcPosHint = TRdOnCalcPosHint(&spy, &TPosSpy::Handle);
+    rtl::String text = u"x";
+    int code = 1, x = 10, y = 20, w = 200, h = 40;
+    window->FixFormPos = -2;
+    Hint->DoCalcPosHint(nullptr, window, code, x, y, w, h, text);
+    EXPECT_EQ(code, -2) << "forced, centred by its sign";
+    EXPECT_EQ(spy.PosType, -2);
+    EXPECT_EQ(spy.Control, window) << "without a control the event names the window";
+
+    auto* label = new TRdLabel(Form);
+    label->SetParent(Form);
+    label->SetAutoSize(false);
+    label->SetBounds(0, 0, 200, 40);
+    label->SetCaption(u"Hi");
+    label->SetAlignment(vcl::taCenter);
+    window->FixFormPos = 0;
+    code = 1, x = 10, y = 20, w = 200, h = 40;
+    Hint->DoCalcPosHint(label, window, code, x, y, w, h, text);
+    EXPECT_EQ(code, 1);
+    EXPECT_LT(w, 40) << "the anchor is the text, not the label";
+    EXPECT_EQ(x, 10 + (200 - w) / 2) << "centred text";
+    EXPECT_EQ(y, 20);
+    EXPECT_LT(h, 40);
+}
+
 TEST_F(SkinHintTest, SettingsThatDoNotFitAreIgnored) {
     struct TCase {
         const char* Name;
