@@ -505,8 +505,8 @@ TEST_P(ProgramDesktopLookTest, HomeAndTheAboutWindowsLinkOpenTheSiteTheAboutWind
     int lit = 0;
     for (int i = 1; i < 6; ++i)
         lit = std::max(lit, Brightness(screen.At(centred.Left + i, centred.Top + i)));
-    if (GetParam())
-        EXPECT_GT(lit, Brightness(kPage) + 60) << "no arc over the top-left corner (" << shot << ")";
+    EXPECT_TRUE(!GetParam() || lit > Brightness(kPage) + 60)
+        << "no arc over the top-left corner: brightest " << lit << " (" << shot << ")";
 
     if (GetParam()) {
         GTEST_SKIP()
