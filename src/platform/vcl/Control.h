@@ -169,6 +169,9 @@ public:
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TMouseWheelEvent OnMouseWheel;
+    // Once per full notch (WHEEL_DELTA) that OnMouseWheel left unhandled.
+    TMouseWheelUpDownEvent OnMouseWheelDown;
+    TMouseWheelUpDownEvent OnMouseWheelUp;
     TConstrainedResizeEvent OnConstrainedResize;
 
     // --- the originals of the patch points
@@ -234,6 +237,8 @@ protected:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, const TPoint& mousePos);
+    virtual bool DoMouseWheelDown(TShiftState shift, const TPoint& mousePos);
+    virtual bool DoMouseWheelUp(TShiftState shift, const TPoint& mousePos);
     virtual void ChangeScale(int m, int d);
     virtual void VisibleChanging() {}
     void Loaded() override;
@@ -323,6 +328,8 @@ private:
     String FHint;
     String FText;
     TCursor FCursor = crDefault;
+    // Wheel movement not yet turned into whole notches (high-resolution wheels).
+    int FWheelAccumulator = 0;
     rtl::TComponent* FCustomHint = nullptr;
 };
 

@@ -36,6 +36,11 @@ struct TControlInternals {
     static TControl* MouseControl(const TWinControl* w) noexcept { return w->FMouseControl; }
     static void SetMouseControl(TWinControl* w, TControl* c) { w->SetMouseControl(c); }
     static bool& MouseInClient(TWinControl* w) noexcept { return w->FMouseInClient; }
+    // A zoomed skinned container aligns and streams at its 100 % size, not
+    // counting as showing meanwhile, and measures anchors while reading
+    // against the size its file was designed at.
+    static bool& Showing(TWinControl* w) noexcept { return w->FShowing; }
+    static TPoint DesignSize(const TWinControl* w) noexcept { return w->FDesignSize; }
     // The capture control kept beside the system's capture window.
     static TControl*& CaptureControl() noexcept;
     // The owner field alone: cleared for a moment, a sibling's free

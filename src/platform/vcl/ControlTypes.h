@@ -71,5 +71,9 @@ using TMouseEvent =
 using TMouseMoveEvent = rtl::TMethodEvent<void(rtl::TObject* sender, TShiftState shift, int x, int y)>;
 using TMouseWheelEvent = rtl::TMethodEvent<void(rtl::TObject* sender, TShiftState shift, int wheelDelta,
                                                 TPoint mousePos, bool& handled)>;
+using TMouseWheelUpDownEvent =
+    rtl::TMethodEvent<void(rtl::TObject* sender, TShiftState shift, TPoint mousePos, bool& handled)>;
+using TKeyEvent = rtl::TMethodEvent<void(rtl::TObject* sender, std::uint16_t& key, TShiftState shift)>;
+using TKeyPressEvent = rtl::TMethodEvent<void(rtl::TObject* sender, char16_t& key)>;
 
 } // namespace vcl

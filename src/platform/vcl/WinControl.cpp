@@ -871,6 +871,13 @@ void TWinControl::Dispatch(TMessage& message) {
     case win::WM_ERASEBKGND:
         WMEraseBkgnd(message);
         break;
+    case win::WM_KEYDOWN:
+    case win::WM_SYSKEYDOWN:
+    case win::WM_KEYUP:
+    case win::WM_SYSKEYUP:
+    case win::WM_CHAR:
+        WMKey(message);
+        break;
     case win::WM_PRINTCLIENT:
         WMPrintClient(message);
         break;
@@ -911,6 +918,67 @@ void TWinControl::Dispatch(TMessage& message) {
     default:
         inherited::Dispatch(message);
     }
+}
+
+// --- keys
+
+namespace {
+
+// Shift and Ctrl as the thread's key state has them; Alt from the key
+// message's context bit, as the system reports it with the key.
+TShiftState KeyDataToShiftState(win::LPARAM keyData) {
+    TShiftState shift;
+    if (win::GetKeyState(win::VK_SHIFT) < 0)
+        shift.Include(ssShift);
+    if (win::GetKeyState(win::VK_CONTROL) < 0)
+        shift.Include(ssCtrl);
+    if (static_cast<std::uint32_t>(keyData) & (1u << 29))
+        shift.Include(ssAlt);
+    return shift;
+}
+
+} // namespace
+
+void TWinControl::KeyDown(std::uint16_t& key, TShiftState shift) {
+    if (OnKeyDown)
+        OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyPress(char16_t& key) {
+    if (OnKeyPress)
+        OnKeyPress(this, key);
+}
+
+void TWinControl::KeyUp(std::uint16_t& key, TShiftState shift) {
+    if (OnKeyUp)
+        OnKeyUp(this, key, shift);
+}
+
+void TWinControl::WMKey(TMessage& message) {
+    if (!ControlStyle().Contains(csNoStdEvents)) {
+        auto key = static_cast<std::uint16_t>(message.WParam);
+        switch (message.Msg) {
+        case win::WM_KEYDOWN:
+        case win::WM_SYSKEYDOWN:
+            KeyDown(key, KeyDataToShiftState(message.LParam));
+            break;
+        case win::WM_KEYUP:
+        case win::WM_SYSKEYUP:
+            KeyUp(key, KeyDataToShiftState(message.LParam));
+            break;
+        default: {
+            auto ch = static_cast<char16_t>(key);
+            KeyPress(ch);
+            key = ch;
+        }
+        }
+        if (key == 0) {
+            message.Result = 0;
+            return;
+        }
+        message.WParam = key;
+    }
+    inherited::Dispatch(message);
 }
 
 void TWinControl::NotifyControls(win::UINT msg) {

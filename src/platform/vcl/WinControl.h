@@ -102,6 +102,12 @@ public:
     // The control of a window this process made, or nullptr.
     [[nodiscard]] static TWinControl* FindControl(win::HWND handle);
 
+    // Keys reach the focused window's control; a handler that sets the key
+    // to 0 consumes it.
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
+
     static void OriginalWMWindowPosChanging(TWinControl* self, rtl::TMessage& message);
     static void OriginalWMSetCursor(TWinControl* self, rtl::TMessage& message);
     static void OriginalWndProc(TWinControl* self, rtl::TMessage& message);
@@ -137,7 +143,13 @@ protected:
     void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
     void ChangeScale(int m, int d) override;
 
+    virtual void KeyDown(std::uint16_t& key, TShiftState shift);
+    virtual void KeyPress(char16_t& key);
+    virtual void KeyUp(std::uint16_t& key, TShiftState shift);
+
     void WMPaint(rtl::TMessage& message);
+    // WM_KEYDOWN, WM_KEYUP (and their WM_SYS forms) and WM_CHAR.
+    void WMKey(rtl::TMessage& message);
     void WMEraseBkgnd(rtl::TMessage& message);
     void WMPrintClient(rtl::TMessage& message);
     void WMWindowPosChanged(rtl::TMessage& message);

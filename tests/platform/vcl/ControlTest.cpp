@@ -552,6 +552,112 @@ TEST_F(ControlTest, FarPointsOfHugeControlsComeFromTheCursor) {
     }
 }
 
+// What the wheel and key events of a control heard, as text; Consume names
+// the key a key handler takes away (sets to 0).
+struct TInputRecord : rtl::TObject {
+    std::string Seen;
+    bool HandleWheel = false;
+    std::uint16_t Consume = 0;
+    void Wheel(rtl::TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        Seen += "wheel " + std::to_string(delta) + " ";
+        handled = HandleWheel;
+    }
+    void WheelDown(rtl::TObject*, TShiftState, TPoint, bool& handled) {
+        Seen += "down ";
+        handled = true;
+    }
+    void WheelUp(rtl::TObject*, TShiftState, TPoint, bool&) { Seen += "up "; }
+    void Key(const char* what, std::uint16_t& key, TShiftState shift) {
+        Seen += std::string(what) + " " + std::to_string(key) + (shift.Contains(ssAlt) ? " alt" : "") + " ";
+        if (key == Consume)
+            key = 0;
+    }
+    void KeyDown(rtl::TObject*, std::uint16_t& key, TShiftState shift) { Key("keydown", key, shift); }
+    void KeyUp(rtl::TObject*, std::uint16_t& key, TShiftState shift) { Key("keyup", key, shift); }
+    void KeyPress(rtl::TObject*, char16_t& key) {
+        Seen += "char " + std::to_string(static_cast<int>(key)) + " ";
+        if (key == Consume)
+            key = 0;
+    }
+};
+
+// Wheel messages carry any delta; the up and down events come once per
+// whole notch of 120, the rest waiting for the next message, and only when
+// OnMouseWheel left the message unhandled.
+TEST_F(ControlTest, WheelUpAndDownComeOncePerNotchOfUnhandledTurns) {
+    struct TRow {
+        const char* Name;
+        bool HandleWheel;
+        std::vector<int> Deltas;
+        std::string Expected;
+        win::LRESULT LastResult;
+    };
+    const TRow rows[] = {
+        {"one notch down", false, {-120}, "wheel -120 down ", 1},
+        {"two notches up, unhandled", false, {240}, "wheel 240 up up ", 0},
+        {"fractions add up", false, {60, 30, 30}, "wheel 60 wheel 30 wheel 30 up ", 0},
+        {"a turn back cancels", false, {60, -60, 60}, "wheel 60 wheel -60 wheel 60 ", 0},
+        {"handled by OnMouseWheel", true, {-120}, "wheel -120 ", 1},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        auto* panel = new TPanel(FRoot);
+        panel->SetParent(FRoot);
+        TInputRecord record;
+        record.HandleWheel = row.HandleWheel;
+        panel->OnMouseWheel = TMouseWheelEvent(&record, &TInputRecord::Wheel);
+        panel->OnMouseWheelDown = TMouseWheelUpDownEvent(&record, &TInputRecord::WheelDown);
+        panel->OnMouseWheelUp = TMouseWheelUpDownEvent(&record, &TInputRecord::WheelUp);
+        win::LRESULT result = -1;
+        for (int delta : row.Deltas)
+            result = panel->Perform(CM_MOUSEWHEEL, static_cast<win::WPARAM>((delta & 0xFFFF) << 16), 0);
+        EXPECT_EQ(record.Seen, row.Expected);
+        EXPECT_EQ(result, row.LastResult);
+        panel->Free();
+    }
+}
+
+// Keys sent to a window reach its control's handlers; a handler that sets
+// the key to 0 keeps it from the window's default handling, and a key it
+// changes goes on changed.
+TEST_F(ControlTest, KeysReachTheHandlersWhichMayConsumeThem) {
+    struct TKeyPanel : TPanel {
+        using TPanel::TPanel;
+        std::string* Seen = nullptr;
+        void DefaultHandler(rtl::TMessage& message) override {
+            if (message.Msg >= win::WM_KEYFIRST && message.Msg <= win::WM_KEYLAST)
+                *Seen += "default " + std::to_string(message.WParam) + " ";
+            TPanel::DefaultHandler(message);
+        }
+    };
+    auto* panel = new TKeyPanel(FRoot);
+    panel->SetParent(FRoot);
+    TInputRecord record;
+    panel->Seen = &record.Seen;
+    panel->OnKeyDown = TKeyEvent(&record, &TInputRecord::KeyDown);
+    panel->OnKeyUp = TKeyEvent(&record, &TInputRecord::KeyUp);
+    panel->OnKeyPress = TKeyPressEvent(&record, &TInputRecord::KeyPress);
+    const win::HWND window = panel->Handle();
+    record.Consume = 'Q';
+    win::SendMessageW(window, win::WM_KEYDOWN, 'A', 1);
+    win::SendMessageW(window, win::WM_CHAR, 'a', 1);
+    win::SendMessageW(window, win::WM_KEYUP, 'A', 0xC0000001);
+    win::SendMessageW(window, win::WM_SYSKEYDOWN, 'F', 0x20000001); // Alt+F
+    win::SendMessageW(window, win::WM_KEYDOWN, 'Q', 1);
+    win::SendMessageW(window, win::WM_CHAR, 'Q', 1);
+    EXPECT_EQ(record.Seen, "keydown 65 default 65 char 97 default 97 keyup 65 default 65 "
+                           "keydown 70 alt default 70 keydown 81 char 81 ");
+
+    // csNoStdEvents: the control's events stay silent.
+    record.Seen.clear();
+    TControlStyle style = panel->ControlStyle();
+    style.Include(csNoStdEvents);
+    panel->SetControlStyle(style);
+    win::SendMessageW(window, win::WM_KEYDOWN, 'Q', 1);
+    EXPECT_EQ(record.Seen, "default 81 ");
+    panel->Free();
+}
+
 // The window asks to hear when the pointer leaves it (TrackMouseEvent) and
 // turns that into CM_MOUSELEAVE.
 TEST_F(ControlTest, LeavingTheWindowWithThePointerSendsMouseLeave) {
