@@ -52,6 +52,20 @@ vcl::TRect TRdCustomControl::ClientRect() const {
     return ZoomedClientRect(this, FAllSkin, inherited::ClientRect());
 }
 
+void TRdCustomControl::AlignControls(vcl::TControl* control, vcl::TRect& rect) {
+    const TUnzoomedSize unzoomed(this, FAllSkin, zsHidden);
+    inherited::AlignControls(control, rect);
+}
+
+void TRdCustomControl::UpdateControlOriginalParentSize(vcl::TControl* control, vcl::TPoint& size) const {
+    size = ZoomedOriginalParentSize(this, control, size);
+}
+
+void TRdCustomControl::WriteState(rtl::TWriter* writer) {
+    const TUnzoomedSize unzoomed(this, FAllSkin, zsShown);
+    inherited::WriteState(writer);
+}
+
 void TRdCustomControl::Loaded() {
     FAllSkin->LoadSkinValue(true);
     inherited::Loaded();

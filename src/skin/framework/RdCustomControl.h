@@ -30,6 +30,11 @@ public:
 
 protected:
     void Loaded() override;
+    // Zoomed, children align and anchor against the 100 % size, which is
+    // also what a stream gets.
+    void AlignControls(vcl::TControl* control, vcl::TRect& rect) override;
+    void UpdateControlOriginalParentSize(vcl::TControl* control, vcl::TPoint& size) const override;
+    void WriteState(rtl::TWriter* writer) override;
 
 private:
     TRdFont* FFont = nullptr;

@@ -182,6 +182,20 @@ void TRdLayerForm::PaintWindow(win::HDC dc) {
     inherited::PaintWindow(dc);
 }
 
+void TRdLayerForm::AlignControls(vcl::TControl* control, vcl::TRect& rect) {
+    const TUnzoomedSize unzoomed(this, FAllSkin, zsHidden);
+    inherited::AlignControls(control, rect);
+}
+
+void TRdLayerForm::UpdateControlOriginalParentSize(vcl::TControl* control, vcl::TPoint& size) const {
+    size = ZoomedOriginalParentSize(this, control, size);
+}
+
+void TRdLayerForm::WriteState(rtl::TWriter* writer) {
+    const TUnzoomedSize unzoomed(this, FAllSkin, zsShown);
+    inherited::WriteState(writer);
+}
+
 void TRdLayerForm::Loaded() {
     FAllSkin->LoadSkinValue(true);
     inherited::Loaded();

@@ -59,6 +59,11 @@ protected:
     void DoShow() override;
     void Resize() override;
     void Loaded() override;
+    // Zoomed, children align and anchor against the 100 % size, which is
+    // also what a stream gets.
+    void AlignControls(vcl::TControl* control, vcl::TRect& rect) override;
+    void UpdateControlOriginalParentSize(vcl::TControl* control, vcl::TPoint& size) const override;
+    void WriteState(rtl::TWriter* writer) override;
 
 private:
     void Initialize();

@@ -32,6 +32,12 @@ RTL_PUBLISHED(TRdPanel) {
     Property(u"Caption", &TRdPanel::Caption, &TRdPanel::SetCaption);
     Property(u"FullRepaint", &TRdPanel::FFullRepaint, &TRdPanel::SetFullRepaint).Default(true);
     Property(u"ParentBackground", &TRdPanel::ParentBackground, &TRdPanel::SetParentBackground).Stored(false);
+    Property(u"OnMouseWheel", &TRdPanel::OnMouseWheel, &TRdPanel::OnMouseWheel);
+    Property(u"OnMouseWheelDown", &TRdPanel::OnMouseWheelDown, &TRdPanel::OnMouseWheelDown);
+    Property(u"OnMouseWheelUp", &TRdPanel::OnMouseWheelUp, &TRdPanel::OnMouseWheelUp);
+    Property(u"OnKeyDown", &TRdPanel::OnKeyDown, &TRdPanel::OnKeyDown);
+    Property(u"OnKeyPress", &TRdPanel::OnKeyPress, &TRdPanel::OnKeyPress);
+    Property(u"OnKeyUp", &TRdPanel::OnKeyUp, &TRdPanel::OnKeyUp);
     Property(u"Left_Right", &TRdPanel::Left_Right, &TRdPanel::SetLeft_Right).Stored(false);
     Property(u"Top_Bottom", &TRdPanel::Top_Bottom, &TRdPanel::SetTop_Bottom).Stored(false);
     Property(u"Left_Invert", &TRdPanel::Left_Invert, &TRdPanel::SetLeft_Invert).Stored(false);
@@ -156,6 +162,20 @@ void TRdPanel::Paint() {
     canvas.Brush()->SetColor(color);
     if (OnPaint)
         OnPaint(this);
+}
+
+void TRdPanel::AlignControls(vcl::TControl* control, vcl::TRect& rect) {
+    const TUnzoomedSize unzoomed(this, FAllSkin, zsHidden);
+    inherited::AlignControls(control, rect);
+}
+
+void TRdPanel::UpdateControlOriginalParentSize(vcl::TControl* control, vcl::TPoint& size) const {
+    size = ZoomedOriginalParentSize(this, control, size);
+}
+
+void TRdPanel::WriteState(rtl::TWriter* writer) {
+    const TUnzoomedSize unzoomed(this, FAllSkin, zsShown);
+    inherited::WriteState(writer);
 }
 
 void TRdPanel::Loaded() {
