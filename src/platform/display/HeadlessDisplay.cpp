@@ -227,6 +227,7 @@ void THeadlessDisplay::DoPresentSurface(TSurfaceId surface, const TPixelView& pi
                         s->Pixels.begin() + static_cast<std::ptrdiff_t>(y) * s->Width + r.Left);
     s->Info.AlphaMode = alphaMode;
     ++s->Info.PresentCount;
+    s->Info.LastPresented.assign(rects.begin(), rects.end());
 }
 
 void THeadlessDisplay::DoActivateSurface(TSurfaceId surface) {

@@ -51,6 +51,8 @@ public:
         std::vector<TRect> Shape;
         TAlphaMode AlphaMode = amOpaque;
         int PresentCount = 0;
+        // The dirty rectangles of the last present.
+        std::vector<TRect> LastPresented;
         std::u16string Title;
         std::vector<TIconImage> Icons;
         TSurfaceHints Hints;

@@ -132,4 +132,13 @@ enum class TSourceAlpha : std::uint8_t { saStraight, saPremultiplied };
     return out;
 }
 
+// The picture-drawing rule at full opacity for a premultiplied s onto a
+// transparent destination, made opaque: s itself where it has alpha, black
+// where it has none (a = 0 leaves the transparent destination). What a
+// window's paint buffer gets when a draw buffer is composed into it before
+// its alpha is set to 255.
+[[nodiscard]] constexpr std::uint32_t DrawPrgb32OntoClearOpaque(std::uint32_t s) noexcept {
+    return (s >> 24) == 0 ? 0xFF000000u : s | 0xFF000000u;
+}
+
 } // namespace pixel

@@ -154,4 +154,21 @@ inline void SetAlphaRun(std::uint32_t* d, std::size_t n, std::uint8_t alpha) noe
         d[i] = (d[i] & 0x00FFFFFFu) | a;
 }
 
+// DrawPrgb32OntoClearOpaque over n pixels: composing an opaque control's
+// image into a buffer nobody cleared, in one pass at memory speed.
+inline void DrawPrgb32OntoClearOpaqueRun(std::uint32_t* d, const std::uint32_t* s, std::size_t n) noexcept {
+    std::size_t i = 0;
+#if defined(LUMORA_PIXEL_X86)
+    const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(v, top), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_andnot_si128(clear, v), top));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = DrawPrgb32OntoClearOpaque(s[i]);
+}
+
 } // namespace pixel

@@ -944,7 +944,7 @@ void TWinControl::KeyDown(std::uint16_t& key, TShiftState shift) {
         OnKeyDown(this, key, shift);
 }
 
-void TWinControl::KeyPress(char16_t& key) {
+void TWinControl::KeyPressed(char16_t& key) {
     if (OnKeyPress)
         OnKeyPress(this, key);
 }
@@ -968,7 +968,7 @@ void TWinControl::WMKey(TMessage& message) {
             break;
         default: {
             auto ch = static_cast<char16_t>(key);
-            KeyPress(ch);
+            KeyPressed(ch);
             key = ch;
         }
         }

@@ -144,7 +144,8 @@ protected:
     void ChangeScale(int m, int d) override;
 
     virtual void KeyDown(std::uint16_t& key, TShiftState shift);
-    virtual void KeyPress(char16_t& key);
+    // KeyPress of the class library; X11's headers define that name as a macro.
+    virtual void KeyPressed(char16_t& key);
     virtual void KeyUp(std::uint16_t& key, TShiftState shift);
 
     void WMPaint(rtl::TMessage& message);

@@ -196,6 +196,24 @@ TEST_P(RowKernelTest, RowsMatchTheScalarFormulas) {
     }
 }
 
+// Composing onto a cleared buffer and then making it opaque, fused into one
+// pass: the same pixels as the drawing rule onto zero followed by alpha 255,
+// colour without alpha (as GDI leaves it) included.
+TEST(RowOpsTest, DrawingOntoAClearBufferMadeOpaqueIsTheRuleThenAlpha) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 500; ++round) {
+        const std::size_t n = 1 + random() % 37;
+        const TRowCase row = RandomRow(random, n);
+        std::vector<std::uint32_t> fused = row.Dst;
+        DrawPrgb32OntoClearOpaqueRun(fused.data(), row.Src.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t s = row.Src[i];
+            ASSERT_EQ(fused[i], DrawPixelBgra32(0, s, 255, TSourceAlpha::saPremultiplied) | 0xFF000000u)
+                << round << ":" << i << " " << s;
+        }
+    }
+}
+
 // The 2 x 2 filter on one pixel, as the drawing design writes it.
 std::uint32_t BilinearPixel(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11,
                             int wx, int wy) {

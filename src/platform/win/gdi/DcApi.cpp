@@ -4,6 +4,7 @@
 
 #include "platform/win/gdi/GdiApi_p.h"
 #include "platform/win/gdi/SurfaceDc.h"
+#include "platform/win/gdi/SurfacePixels.h"
 
 #include <atomic>
 #include <utility>
@@ -33,6 +34,27 @@ BOOL SetSurfaceDCOrigin(HDC dcHandle, POINT origin) {
             dc.SetDeviceOrigin(origin);
             return BOOL{1};
         });
+}
+
+std::uint32_t* SurfaceDCPixels(HDC dcHandle, const RECT& rect, std::ptrdiff_t& stride,
+                               std::vector<RECT>& visible) {
+    visible.clear();
+    return gdi_p::OnDc(dcHandle, static_cast<std::uint32_t*>(nullptr), [&](TDeviceContext& dc) {
+        std::uint32_t* none = nullptr;
+        const TDibView& view = dc.Surface();
+        const LONG w = rect.right - rect.left;
+        const LONG h = rect.bottom - rect.top;
+        if (dc.IsMemoryDC() || view.BitsPerPixel != 32 || !view.Bits || w <= 0 || h <= 0)
+            return none;
+        const RECT s = dc.LogicalToSurface(rect);
+        if (s.right - s.left != w || s.bottom - s.top != h || s.left < 0 || s.top < 0 ||
+            s.right > view.Width || s.bottom > view.Height)
+            return none;
+        for (const RECT& r : dc.TotalClip().ClipRects(s))
+            visible.push_back(dc.SurfaceToLogical(r));
+        stride = view.Stride;
+        return reinterpret_cast<std::uint32_t*>(view.Row(s.top)) + s.left;
+    });
 }
 
 BOOL SetSurfaceDCVisibleRegion(HDC dcHandle, std::optional<TRegion> visible) {

@@ -42,8 +42,9 @@ struct TSpareBitmap {
 constexpr std::size_t SpareCount = 4;
 std::vector<TSpareBitmap> gSpares; // the most recent last
 
-// A zeroed top-down 32-bit DIB section of the size asked, the spare one when it fits.
-HBITMAP TakeBitmap(HDC dcTarget, int width, int height, std::uint32_t*& bits) {
+// A top-down 32-bit DIB section of the size asked, the spare one when it
+// fits; zeroed when erase is asked (a new one always is).
+HBITMAP TakeBitmap(HDC dcTarget, int width, int height, bool erase, std::uint32_t*& bits) {
     {
         std::lock_guard lock(gBuffersLock);
         const auto spare = std::find_if(gSpares.begin(), gSpares.end(), [&](const TSpareBitmap& b) {
@@ -53,7 +54,8 @@ HBITMAP TakeBitmap(HDC dcTarget, int width, int height, std::uint32_t*& bits) {
             const HBITMAP bitmap = spare->Bitmap;
             bits = spare->Bits;
             gSpares.erase(spare);
-            std::fill_n(bits, static_cast<std::size_t>(width) * height, 0u);
+            if (erase)
+                std::fill_n(bits, static_cast<std::size_t>(width) * height, 0u);
             return bitmap;
         }
     }
@@ -138,7 +140,12 @@ HPAINTBUFFER BeginBufferedPaint(HDC dcTarget, const RECT* target, BP_BUFFERFORMA
     // Buffers larger than the largest surface GDI draws are refused.
     if (b->Width <= 0 || b->Height <= 0 || b->Width > 32767 || b->Height > 32767)
         return nullptr;
-    b->Bitmap = TakeBitmap(dcTarget, b->Width, b->Height, b->Bits);
+    // BPPF_ERASE clears the buffer. Parameters without it say that every
+    // pixel will be painted, and a reused buffer keeps what it held, as the
+    // theme library's do; without parameters it is cleared, the safe choice
+    // for a caller that says nothing.
+    const bool erase = !params || (params->dwFlags & BPPF_ERASE) != 0;
+    b->Bitmap = TakeBitmap(dcTarget, b->Width, b->Height, erase, b->Bits);
     if (!b->Bitmap)
         return nullptr;
     b->Dc = direct::CreateCompatibleDC(dcTarget);

@@ -121,9 +121,13 @@ HDC CreateWindowDcLocked(TWnd& w, DWORD flags, const TRegion* intersect, const T
     if (!dc)
         return nullptr;
     SetSurfaceDCOrigin(dc, origin);
-    const RECT box = visible.IsEmpty() ? RECT{0, 0, 0, 0} : visible.Box();
+    std::vector<RECT> shown;
+    if (visible.Rects().size() <= MaxPresentedRects)
+        shown = visible.Rects();
+    else
+        shown.push_back(visible.Box());
     SetSurfaceDCVisibleRegion(dc, std::move(visible));
-    wm.Dcs.push_back({dc, w.Handle, top->Pixels, box});
+    wm.Dcs.push_back({dc, w.Handle, top->Pixels, std::move(shown)});
     return dc;
 }
 
@@ -140,7 +144,7 @@ bool ReleaseWindowDcLocked(HDC dc) {
     TWnd* top = wm.FindLive(wm.RootOf(record.Hwnd));
     // Drawing into pixels a resize has replaced shows nowhere.
     if (top && top->Pixels == record.Pixels)
-        PresentLocked(*top, record.VisibleBox);
+        PresentLocked(*top, record.Visible);
     return true;
 }
 
@@ -158,13 +162,17 @@ HDC ScreenDc() {
     return ScreenDcLocked();
 }
 
-void PresentLocked(TWnd& top, const RECT& box) {
-    if (!top.Surface || !top.Pixels || box.right <= box.left || box.bottom <= box.top)
+void PresentLocked(TWnd& top, std::span<const RECT> rects) {
+    std::vector<display::TRect> dirty;
+    dirty.reserve(rects.size());
+    for (const RECT& r : rects)
+        if (r.right > r.left && r.bottom > r.top)
+            dirty.push_back({r.left, r.top, r.right, r.bottom});
+    if (!top.Surface || !top.Pixels || dirty.empty())
         return;
     if ((top.ExStyle & WS_EX_LAYERED) && top.LayeredImageSet)
         return; // the UpdateLayeredWindow picture stays
     const TSurfacePixels& px = *top.Pixels;
-    const display::TRect dirty{box.left, box.top, box.right, box.bottom};
     display::TPixelView view{px.Bits.data(), px.Width, px.Height, px.Width};
     if ((top.ExStyle & WS_EX_LAYERED) && top.LayeredAttributesSet && (top.LayeredFlags & LWA_COLORKEY)) {
         // Pixels of the colour key are holes; the rest is opaque.
@@ -175,10 +183,10 @@ void PresentLocked(TWnd& top, const RECT& box) {
             return (p & 0xFFFFFF) == keyBgr ? 0u : (p | 0xFF000000u);
         });
         view.Bits = keyed.data();
-        Wm().Backend().PresentSurface(top.Surface, view, display::amPremultiplied, {&dirty, 1});
+        Wm().Backend().PresentSurface(top.Surface, view, display::amPremultiplied, dirty);
         return;
     }
-    Wm().Backend().PresentSurface(top.Surface, view, display::amOpaque, {&dirty, 1});
+    Wm().Backend().PresentSurface(top.Surface, view, display::amOpaque, dirty);
 }
 
 bool LayeredPixelTransparentLocked(const TWnd& w, POINT p) {

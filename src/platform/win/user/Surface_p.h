@@ -4,6 +4,9 @@
 
 #include "platform/win/user/WindowManager_p.h"
 
+#include <cstddef>
+#include <span>
+
 namespace win {
 
 // A DC over the top-level surface that contains the window, placed at its
@@ -21,7 +24,11 @@ bool ReleaseWindowDcLocked(HDC dc);
 HDC ScreenDc();
 HDC ScreenDcLocked();
 
-// Hands the pixels of a top-level window in `box` (surface coordinates) to the desktop.
-void PresentLocked(TWnd& top, const RECT& box);
+// Hands the pixels of a top-level window in `rects` (surface coordinates)
+// to the desktop.
+void PresentLocked(TWnd& top, std::span<const RECT> rects);
+
+// More rectangles than this are presented as their box.
+constexpr std::size_t MaxPresentedRects = 16;
 
 } // namespace win

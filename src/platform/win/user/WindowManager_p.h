@@ -53,7 +53,10 @@ struct TWindowDc {
     HDC Dc = nullptr;
     HWND Hwnd = nullptr;
     std::shared_ptr<TSurfacePixels> Pixels;
-    RECT VisibleBox{}; // surface coordinates: what ReleaseDC presents
+    // Surface coordinates: what ReleaseDC presents, the visible region's
+    // rectangles (its box when it has many), so a parent whose children
+    // cover all but a border presents the border and not the whole window.
+    std::vector<RECT> Visible;
 };
 
 struct TProp {

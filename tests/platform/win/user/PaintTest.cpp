@@ -3,6 +3,8 @@
 
 #include "UserTestSupport.h"
 #include "platform/win/gdi/GdiExports.h"
+#include "platform/win/gdi/SurfacePixels.h"
+#include "platform/win/user/WindowSurface.h"
 
 #include <cstdio>
 #include <map>
@@ -158,6 +160,55 @@ TEST_F(PaintTest, WindowDcsLeaveOutChildrenAndHigherSiblings) {
     EXPECT_EQ(ScreenAt(240, 120), Opaque(kRed));
     EXPECT_EQ(ScreenAt(290, 290), Opaque(kRed));
     (void)upper;
+}
+
+// Painting a window shows only its visible region: a parent whose child
+// covers all but a border presents the border's rectangles, not its box.
+TEST_F(PaintTest, APaintPresentsOnlyTheVisibleRegion) {
+    HWND top = Painted(Popup({0, 0, 100, 80}, WS_VISIBLE | WS_CLIPCHILDREN), kRed);
+    Painted(Child(top, {2, 2, 98, 78}, WS_VISIBLE), kGreen);
+    Pump();
+    InvalidateRect(top, nullptr, 0);
+    UpdateWindow(top);
+    const auto info = HeadlessDisplay().SurfaceInfo(GetWindowSurface(top));
+    ASSERT_TRUE(info);
+    long area = 0;
+    for (const display::TRect& r : info->LastPresented) {
+        area += static_cast<long>(r.Width()) * r.Height();
+        EXPECT_TRUE(r.Width() <= 2 || r.Height() <= 2)
+            << r.Left << "," << r.Top << " " << r.Width() << "x" << r.Height();
+    }
+    EXPECT_EQ(area, 100L * 80 - 96L * 76);
+    EXPECT_EQ(ScreenAt(1, 40), Opaque(kRed));
+    EXPECT_EQ(ScreenAt(50, 40), Opaque(kGreen));
+}
+
+// A window DC tells where its pixels are and which parts of a rectangle
+// drawing reaches: a child clipped out is left out, and writing the pixels
+// shows on the desktop once the DC is released.
+TEST_F(PaintTest, AWindowDcGivesItsPixelsAndTheirVisibleParts) {
+    HWND top = Popup({0, 0, 100, 80}, WS_VISIBLE | WS_CLIPCHILDREN);
+    Painted(Child(top, {50, 0, 100, 80}, WS_VISIBLE), kGreen);
+    Pump();
+    HDC dc = GetDC(top);
+    std::ptrdiff_t stride = 0;
+    std::vector<RECT> visible;
+    const RECT area{10, 10, 70, 30};
+    std::uint32_t* pixels = SurfaceDCPixels(dc, area, stride, visible);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0].left, 10);
+    EXPECT_EQ(visible[0].right, 50) << "the child is clipped out";
+    EXPECT_EQ(visible[0].bottom, 30);
+    pixels[stride / 4 * 5 + 3] = Opaque(kBlue); // (13, 15)
+    const RECT outside{90, 70, 110, 90};
+    EXPECT_EQ(SurfaceDCPixels(dc, outside, stride, visible), nullptr) << "beyond the surface";
+    ReleaseDC(top, dc);
+    EXPECT_EQ(ScreenAt(13, 15), Opaque(kBlue));
+    EXPECT_EQ(ScreenAt(60, 15), Opaque(kGreen));
+    HDC memory = direct::CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SurfaceDCPixels(memory, area, stride, visible), nullptr) << "not a surface DC";
+    direct::DeleteDC(memory);
 }
 
 TEST_F(PaintTest, TheClassBrushErasesTheBackground) {
@@ -336,6 +387,36 @@ TEST_F(PaintTest, BufferedPaintingWritesThroughToTheTarget) {
     EXPECT_EQ(ScreenAt(15, 15), Opaque(kGreen));
     RECT empty{5, 5, 5, 20};
     EXPECT_EQ(BeginBufferedPaint(dc, &empty, BPBF_TOPDOWNDIB, nullptr, &paintDc), nullptr);
+}
+
+// A buffer starts cleared with BPPF_ERASE or without parameters; with
+// parameters that leave it out, the caller paints every pixel and a reused
+// buffer is not cleared first.
+TEST_F(PaintTest, BufferedPaintErasesWhenAskedOrNotTold) {
+    HWND w = Popup({0, 0, 100, 100});
+    Pump();
+    HDC dc = GetDC(w);
+    RECT area{0, 0, 17, 13}; // a size no other paint uses
+    const auto firstPixel = [&](BP_PAINTPARAMS* params, bool fill) {
+        HDC paintDc = nullptr;
+        HPAINTBUFFER buffer = BeginBufferedPaint(dc, &area, BPBF_TOPDOWNDIB, params, &paintDc);
+        EXPECT_NE(buffer, nullptr);
+        RGBQUAD* bits = nullptr;
+        int row = 0;
+        EXPECT_EQ(GetBufferedPaintBits(buffer, &bits, &row), S_OK);
+        const std::uint32_t first = bits ? *reinterpret_cast<std::uint32_t*>(bits) : 1u;
+        if (fill)
+            BufferedPaintSetAlpha(buffer, nullptr, 255);
+        EndBufferedPaint(buffer, 0);
+        return first;
+    };
+    BP_PAINTPARAMS keep{sizeof(BP_PAINTPARAMS), 0, nullptr, nullptr};
+    BP_PAINTPARAMS erase{sizeof(BP_PAINTPARAMS), BPPF_ERASE, nullptr, nullptr};
+    EXPECT_EQ(firstPixel(&keep, true), 0u) << "a new buffer is clear";
+    EXPECT_EQ(firstPixel(&keep, true), 0xFF000000u) << "kept what the last paint left";
+    EXPECT_EQ(firstPixel(&erase, true), 0u);
+    EXPECT_EQ(firstPixel(nullptr, false), 0u);
+    ReleaseDC(w, dc);
 }
 
 TEST_F(PaintTest, ResizedWindowsKeepWhatStillFits) {
