@@ -202,7 +202,9 @@ void TRdPanel::WndProc(rtl::TMessage& message) {
 void TRdPanel::Dispatch(rtl::TMessage& message) {
     switch (message.Msg) {
     case win::WM_PAINT:
-        PaintSkinnedWindow(this, message, FAllSkin, ColourAlpha());
+        // Opaque colours fill the whole client area (gradient or brush,
+        // bevels and borders drawn over them).
+        PaintSkinnedWindow(this, message, FAllSkin, ColourAlpha(), pcOpaque);
         break;
     case win::WM_ERASEBKGND:
         WMEraseBkgnd(message);

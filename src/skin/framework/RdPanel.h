@@ -56,6 +56,8 @@ public:
     rtl::TNotifyEvent OnPaint;
 
 protected:
+    // With opaque colours it covers the whole client area with opaque
+    // pixels, which the painting pipeline relies on; an override keeps that.
     void Paint() override;
     void Loaded() override;
     // Zoomed, children align and anchor against the 100 % size, which is

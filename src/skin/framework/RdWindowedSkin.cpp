@@ -61,11 +61,11 @@ vcl::TPoint ZoomedOriginalParentSize(const vcl::TWinControl* control, const vcl:
 }
 
 void PaintSkinnedWindow(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClass* skin,
-                        int colourAlpha) {
+                        int colourAlpha, TPaintCoverage coverage) {
     control->SetDoubleBuffered(true);
     TStateFlag customPaint(control, vcl::csCustomPaint);
     skin->SetDrawParentBg(skin->DrawScale() < 100 || skin->DrawAlpha() < 255 || colourAlpha < 255);
-    RdWindowedPaint(control, message, skin);
+    RdWindowedPaint(control, message, skin, colourAlpha == 255 ? coverage : pcPartial);
 }
 
 } // namespace skin

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Message.h"
 #include "platform/vcl/GraphicsTypes.h"
+#include "skin/framework/WindowedPaint.h"
 
 namespace vcl {
 class TControl;
@@ -51,7 +52,8 @@ private:
 
 // WM_PAINT: double buffered and custom-painting for the duration; the
 // backdrop shows through when zoomed out, faded, or when colourAlpha < 255.
+// coverage is what the control's painting covers when colourAlpha is 255.
 void PaintSkinnedWindow(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClass* skin,
-                        int colourAlpha);
+                        int colourAlpha, TPaintCoverage coverage = pcPartial);
 
 } // namespace skin

@@ -4,10 +4,12 @@
 #include "skin/framework/WindowedPaint.h"
 
 #include "platform/pixel/RowOps.h"
+#include "platform/rtl/Exception.h"
 #include "platform/vcl/ControlInternals.h"
 #include "platform/vcl/Messages.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiExports.h"
+#include "platform/win/gdi/SurfacePixels.h"
 #include "platform/win/kernel/Time.h"
 #include "platform/win/user/BufferedPaint.h"
 #include "platform/win/user/Paint.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace skin {
 
@@ -52,8 +55,23 @@ struct TPaintContext {
     // The paint buffer of a system paint under composition, composed into
     // directly; OpaqueRows makes each composed row opaque on the way.
     win::HPAINTBUFFER Buffer = nullptr;
+    // The target's pixels of PaintRect (the paint buffer's, or the window's
+    // own when composed straight into them), rows RowWidth pixels apart.
+    std::uint32_t* Bits = nullptr;
+    std::ptrdiff_t RowWidth = 0;
+    // The parts of PaintRect those pixels may be written in: PaintRect
+    // itself in a paint buffer, the visible parts in the window.
+    std::vector<TRect> TargetRects;
     bool OpaqueRows = false;
     bool Composed = false;
+    // The control paints straight into TargetDC (its image has no DC).
+    bool Direct = false;
+    // The paint buffer was not cleared: nothing lies under the control and
+    // its opaque composition writes every pixel of PaintRect.
+    bool OverClear = false;
+    // The control's own painting covers its client area with opaque pixels,
+    // so its draw buffer need not be cleared first.
+    bool FillsItself = false;
 
     TPaintContext() = default;
     TPaintContext(const TPaintContext&) = delete;
@@ -75,6 +93,35 @@ struct TPaintContext {
     }
 };
 
+// A paint buffer that was left uncleared for a composition that does not
+// come (or not as foreseen) is cleared after all.
+// The target's pixel at (x, y), client coordinates inside PaintRect.
+std::uint32_t* TargetPixel(const TPaintContext& c, int x, int y) {
+    return c.Bits + (y - c.PaintRect.top) * c.RowWidth + (x - c.PaintRect.left);
+}
+
+// Calls fn(row, width) for each row of the target's pixels that may be written.
+template <typename Fn>
+void ForEachTargetRow(const TPaintContext& c, Fn fn) {
+    for (const TRect& r : c.TargetRects)
+        for (int y = r.top; y < r.bottom; ++y)
+            fn(TargetPixel(c, r.left, y), static_cast<std::size_t>(r.right - r.left));
+}
+
+void ClearTarget(TPaintContext& c) {
+    if (!c.OverClear)
+        return;
+    c.OverClear = false;
+    ForEachTargetRow(c, [](std::uint32_t* row, std::size_t n) { std::fill_n(row, n, 0u); });
+}
+
+void MakeTargetOpaque(const TPaintContext& c) {
+    if (c.Bits)
+        ForEachTargetRow(c, [](std::uint32_t* row, std::size_t n) { pixel::SetAlphaRun(row, n, 255); });
+    else if (c.Buffer)
+        win::BufferedPaintSetAlpha(c.Buffer, &c.PaintRect, 255);
+}
+
 // PaintRect extended by the dirty rectangle, PaintRect alone when that is empty.
 TRect PaintAndDirty(const TPaintContext& c) {
     const TRect r = RectUnion(c.PaintRect, c.Skin->DrawBufferRect());
@@ -90,6 +137,16 @@ void Grow(TPngImage* buffer, int w, int h, bool& grown) {
     // Making resets the alpha mode; every buffer here is premultiplied.
     buffer->AlphaMode = pamPremultiplied;
     grown = true;
+}
+
+// The image's DC, or nullptr when it cannot have one (too large for a
+// bitmap, or no GDI objects left): its canvas then refuses to draw.
+win::HDC ImageDC(const TPngImage& image) {
+    try {
+        return image.Canvas()->Handle();
+    } catch (const rtl::EInvalidOperation&) {
+        return nullptr;
+    }
 }
 
 // The backdrop image of one paint and the control's work image: scratch
@@ -176,6 +233,16 @@ void PrepareBackdrop(TPaintContext& c) {
     c.CopyRect = grown ? c.Whole() : backRect;
     TPngImage* b = Scratch(c.W, c.H);
     TScratchImage bGuard(b);
+    if (!ImageDC(*b)) {
+        // No DC for the backdrop image (too large for a bitmap, or no GDI
+        // objects left): the backdrop is painted straight under the
+        // control, uncached and unblurred. Inside a layer it lies there already.
+        if (!c.TargetIsLayer()) {
+            const TBackdropOrigin origin = BackdropOrigin(c.Control, skin.DrawParentBg_Deep);
+            RdPaintBackdrop(origin.Control, c.TargetDC, origin.OffsetX, origin.OffsetY);
+        }
+        return;
+    }
     TPngImage* source = nullptr;
     if (stale || grown || (blur >= 1 && !skin.DrawBufferBkgBlur())) {
         CaptureBackdrop(c, b, source);
@@ -223,7 +290,7 @@ TPrepareResult PrepareDrawBuffer(TPaintContext& c, TPrepareResult r) {
             return prComposeOnly;
         }
         c.WorkImage = Scratch(c.W, c.H);
-        c.WorkDC = c.WorkImage->Canvas()->Handle();
+        c.WorkDC = ImageDC(*c.WorkImage);
         CopyImagePixels(*c.WorkImage, *skin.DrawBuffer(), c.Whole());
         return prComposeOnly;
     }
@@ -239,7 +306,17 @@ TPrepareResult PrepareDrawBuffer(TPaintContext& c, TPrepareResult r) {
         if (!grown)
             CopyImagePixels(*c.WorkImage, *skin.DrawBuffer(), c.Whole());
     }
-    c.WorkDC = target->Canvas()->Handle();
+    c.WorkDC = ImageDC(*target);
+    if (!c.WorkDC) {
+        // No DC for the control's image: it paints straight into the target,
+        // without effects, and nothing is composed.
+        c.WorkDC = c.TargetDC;
+        c.ComposeBuffer = false;
+        c.Direct = true;
+        ClearTarget(c);
+        skin.SetDrawBufferTk(0);
+        return r;
+    }
     c.SavedState = win::SaveDC(c.WorkDC);
     bool fresh = false;
     if (scale == 100) {
@@ -257,7 +334,9 @@ TPrepareResult PrepareDrawBuffer(TPaintContext& c, TPrepareResult r) {
         win::IntersectClipRect(c.WorkDC, p.left * 100 / scale, p.top * 100 / scale,
                                (p.right + 1) * 100 / scale, (p.bottom + 1) * 100 / scale);
     }
-    if (!fresh) {
+    // A control whose painting covers the area with opaque pixels leaves
+    // nothing of the clear to see.
+    if (!fresh && !(c.FillsItself && r == prErasePaint && scale == 100)) {
         // A clear to transparent: through the alpha hooks BLACKNESS is opaque black.
         const TRect& k = c.CopyRect;
         win::direct::BitBlt(c.WorkDC, k.left, k.top, k.right - k.left, k.bottom - k.top, nullptr, 0, 0,
@@ -279,26 +358,39 @@ TPrepareResult Prepare(TPaintContext& c, bool wantBackdrop) {
 // while it is in the cache when the window asks for that; false when the
 // buffer's pixels cannot be had.
 bool ComposeIntoBuffer(TPaintContext& c, TPngImage& image) {
-    win::RGBQUAD* bits = nullptr;
-    int rowWidth = 0;
-    if (!c.Buffer || win::GetBufferedPaintBits(c.Buffer, &bits, &rowWidth) < 0 || !bits)
+    if (!c.Bits)
         return false;
-    TRect area{};
-    if (!win::IntersectRect(&area, &c.CopyRect, &c.PaintRect))
-        return true;
-    area.right = std::min<int>(area.right, image.Width());
-    area.bottom = std::min<int>(area.bottom, image.Height());
+    std::vector<TRect> areas;
+    for (const TRect& r : c.TargetRects) {
+        TRect area{};
+        if (!win::IntersectRect(&area, &c.CopyRect, &r))
+            area = {};
+        area.right = std::min<int>(area.right, image.Width());
+        area.bottom = std::min<int>(area.bottom, image.Height());
+        // Onto the uncleared target only when every pixel of it is written.
+        if (!win::EqualRect(&area, &r))
+            ClearTarget(c);
+        if (!RectIsEmpty(area))
+            areas.push_back(area);
+    }
+    const bool overClear = c.OverClear;
     const auto& kernels = pixel::RowKernels();
     const auto alpha = static_cast<std::uint32_t>(c.Skin->DrawAlpha());
-    const auto n = static_cast<std::size_t>(std::max<int>(0, area.right - area.left));
-    for (int y = area.top; y < area.bottom; ++y) {
-        auto* dst = reinterpret_cast<std::uint32_t*>(bits) +
-                    static_cast<std::size_t>(y - c.PaintRect.top) * rowWidth + (area.left - c.PaintRect.left);
-        const auto* src = static_cast<const std::uint32_t*>(image.Scanline(y)) + area.left;
-        kernels.DrawBgra32(dst, src, n, alpha, pixel::TSourceAlpha::saPremultiplied);
-        if (c.OpaqueRows)
-            pixel::SetAlphaRun(dst, n, 255);
+    for (const TRect& area : areas) {
+        const auto n = static_cast<std::size_t>(area.right - area.left);
+        for (int y = area.top; y < area.bottom; ++y) {
+            std::uint32_t* dst = TargetPixel(c, area.left, y);
+            const auto* src = static_cast<const std::uint32_t*>(image.Scanline(y)) + area.left;
+            if (overClear) {
+                pixel::DrawPrgb32OntoClearOpaqueRun(dst, src, n);
+                continue;
+            }
+            kernels.DrawBgra32(dst, src, n, alpha, pixel::TSourceAlpha::saPremultiplied);
+            if (c.OpaqueRows)
+                pixel::SetAlphaRun(dst, n, 255);
+        }
     }
+    c.OverClear = false;
     return true;
 }
 
@@ -306,8 +398,10 @@ void Compose(TPaintContext& c) {
     TRdSkinClass& skin = *c.Skin;
     const TRdSkinClassDraw& draw = *skin.Draw();
     TPngImage* image = c.ComposeBuffer ? skin.DrawBuffer() : c.WorkImage;
-    if (!image)
+    if (!image) {
+        ClearTarget(c);
         return;
+    }
     if (draw.DrawBlur() > 0 && !c.ComposeBuffer)
         image->GaussBlur(draw.DrawBlur(), c.W, c.H, 0, 0);
     const int scale = skin.DrawScale();
@@ -316,6 +410,7 @@ void Compose(TPaintContext& c) {
         c.Composed = true;
         return;
     }
+    ClearTarget(c);
     const TRect& k = c.CopyRect;
     const int w = k.right - k.left;
     const int h = k.bottom - k.top;
@@ -332,6 +427,8 @@ void Compose(TPaintContext& c) {
 // buffer and compose (the whole control when painting into another surface).
 void Finish(TPaintContext& c, TPrepareResult r) {
     c.RestoreWork();
+    if (c.Direct)
+        return;
     if (!c.ComposeBuffer) {
         if (!c.WorkImage)
             return;
@@ -406,26 +503,83 @@ void PaintForeign(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClas
     Finish(c, r);
 }
 
-void PaintComposited(TPaintContext& c, win::HDC paintDC) {
-    win::HDC bufferDC = nullptr;
-    const win::HPAINTBUFFER buffer =
-        win::BeginBufferedPaint(paintDC, &c.PaintRect, win::BPBF_TOPDOWNDIB, nullptr, &bufferDC);
-    if (!buffer)
-        return;
-    TEndBufferedPaint endBuffer(buffer);
-    c.TargetDC = bufferDC;
-    c.Buffer = buffer;
-    const bool opaque = !rtl::ObjectCast<vcl::TCustomForm>(c.Control);
-    const TPrepareResult r = Prepare(c, true);
-    if (c.WorkDC)
-        SendPrintClient(c, r);
-    // The rows composed straight into the buffer come out opaque already
+// Whether nothing is put under the control and its image is composed
+// opaque as it is, so that composing writes every pixel of the paint buffer
+// and clearing it first would be wasted.
+bool ComposesOverNothing(const TPaintContext& c, bool opaque) {
+    const TRdSkinClass& skin = *c.Skin;
+    return opaque && !(skin.DrawParentBg() && c.Control->Parent()) && skin.DrawAlpha() == 255 &&
+           skin.DrawScale() == 100 && !skin.Draw()->DrawGray();
+}
+
+// Prepare, the control's painting and compose into the target set up by
+// the caller; every pixel of PaintRect comes out opaque unless the control
+// is a form.
+void PaintInto(TPaintContext& c, bool opaque) {
+    TPrepareResult r = prErasePaint;
+    try {
+        r = Prepare(c, true);
+        if (c.WorkDC)
+            SendPrintClient(c, r);
+    } catch (...) {
+        // The target is shown when the paint ends: never what it held before.
+        ClearTarget(c);
+        throw;
+    }
+    // The rows composed straight into the target come out opaque already
     // when they cover the whole paint rectangle.
     c.OpaqueRows = opaque && c.CopyRect.left <= c.PaintRect.left && c.CopyRect.right >= c.PaintRect.right &&
                    c.CopyRect.top <= c.PaintRect.top && c.CopyRect.bottom >= c.PaintRect.bottom;
     Finish(c, r);
     if (opaque && !(c.Composed && c.OpaqueRows))
-        win::BufferedPaintSetAlpha(buffer, &c.PaintRect, 255);
+        MakeTargetOpaque(c);
+}
+
+// An opaque control composed as it is writes every pixel of the paint
+// rectangle; when the window shows all of it unclipped, the control is
+// composed straight into the window's pixels and the buffered paint (a
+// buffer, then a copy of it) is spared. The same pixels either way.
+bool PaintIntoWindow(TPaintContext& c, win::HDC paintDC) {
+    std::ptrdiff_t stride = 0;
+    std::vector<win::RECT> visible;
+    std::uint32_t* pixels = win::SurfaceDCPixels(paintDC, c.PaintRect, stride, visible);
+    if (!pixels || stride % 4 != 0)
+        return false;
+    c.TargetDC = paintDC;
+    c.Bits = pixels;
+    c.RowWidth = stride / 4;
+    c.TargetRects.assign(visible.begin(), visible.end());
+    PaintInto(c, true);
+    return true;
+}
+
+void PaintComposited(TPaintContext& c, win::HDC paintDC) {
+    const bool opaque = !rtl::ObjectCast<vcl::TCustomForm>(c.Control);
+    c.OverClear = ComposesOverNothing(c, opaque);
+    if (c.OverClear && PaintIntoWindow(c, paintDC))
+        return;
+    win::BP_PAINTPARAMS params{sizeof(win::BP_PAINTPARAMS), c.OverClear ? 0u : win::BPPF_ERASE, nullptr,
+                               nullptr};
+    win::HDC bufferDC = nullptr;
+    const win::HPAINTBUFFER buffer =
+        win::BeginBufferedPaint(paintDC, &c.PaintRect, win::BPBF_TOPDOWNDIB, &params, &bufferDC);
+    if (!buffer)
+        return;
+    TEndBufferedPaint endBuffer(buffer);
+    c.TargetDC = bufferDC;
+    c.Buffer = buffer;
+    win::RGBQUAD* bits = nullptr;
+    int rowWidth = 0;
+    if (win::GetBufferedPaintBits(buffer, &bits, &rowWidth) >= 0 && bits) {
+        c.Bits = reinterpret_cast<std::uint32_t*>(bits);
+        c.RowWidth = rowWidth;
+        c.TargetRects.assign(1, c.PaintRect);
+    } else if (c.OverClear) {
+        // Without its pixels the buffer cannot be composed into as foreseen.
+        c.OverClear = false;
+        win::BufferedPaintClear(buffer, &c.PaintRect);
+    }
+    PaintInto(c, opaque);
 }
 
 void PaintUncomposited(TPaintContext& c, win::HDC paintDC) {
@@ -447,13 +601,14 @@ void PaintUncomposited(TPaintContext& c, win::HDC paintDC) {
 
 // The system's paint: through a buffered paint under composition, else
 // through a memory bitmap of the paint rectangle.
-void PaintSystem(vcl::TWinControl* control, TRdSkinClass* skin) {
+void PaintSystem(vcl::TWinControl* control, TRdSkinClass* skin, TPaintCoverage coverage) {
     const win::HWND wnd = control->WindowHandle();
     win::PAINTSTRUCT ps{};
     const win::HDC paintDC = win::BeginPaint(wnd, &ps);
     TEndPaint endPaint(wnd, ps);
     TPaintContext c;
     InitContext(c, control, skin);
+    c.FillsItself = coverage == pcOpaque;
     c.PaintRect = ps.rcPaint;
     // Nothing of the window can be seen (children cover it): nothing to do.
     win::RECT box{};
@@ -461,6 +616,10 @@ void PaintSystem(vcl::TWinControl* control, TRdSkinClass* skin) {
     if (RectIsEmpty(c.PaintRect) || win::GetClipBox(paintDC, &box) == win::NULLREGION ||
         !win::IntersectRect(&visible, &box, &c.PaintRect))
         return;
+    // Only what can be seen is composed (the dirty area is still repainted
+    // into the draw buffer whole): a window reaching far beyond its parent
+    // is painted through a buffer of its visible part.
+    c.PaintRect = visible;
     if (CompositionEnabled())
         PaintComposited(c, paintDC);
     else
@@ -475,11 +634,12 @@ vcl::TPoint UnzoomedSize(const vcl::TWinControl* control, const TRdSkinClass* sk
     return {control->Width(), control->Height()};
 }
 
-void RdWindowedPaint(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClass* skin) {
+void RdWindowedPaint(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClass* skin,
+                     TPaintCoverage coverage) {
     if (message.WParam != 0)
         PaintForeign(control, message, skin);
     else
-        PaintSystem(control, skin);
+        PaintSystem(control, skin, coverage);
     message.Result = 0;
 }
 

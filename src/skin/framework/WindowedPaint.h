@@ -23,9 +23,15 @@ namespace skin {
 
 class TRdSkinClass;
 
+// What the control's own painting covers: pcOpaque when it fills its whole
+// client area with opaque pixels (then its draw buffer is not cleared
+// before it paints), pcPartial when it may leave anything untouched.
+enum TPaintCoverage { pcPartial, pcOpaque };
+
 // WM_PAINT of a skinned window, with a DC in the message (painting into
 // another surface) or without one (the system's paint).
-void RdWindowedPaint(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClass* skin);
+void RdWindowedPaint(vcl::TWinControl* control, rtl::TMessage& message, TRdSkinClass* skin,
+                     TPaintCoverage coverage = pcPartial);
 
 // Run by the skinned windows' procedures before their platform procedure:
 // cache resets on position, size and visibility changes and on system

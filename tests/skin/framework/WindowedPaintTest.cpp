@@ -47,6 +47,23 @@ TEST_F(WindowedPaint, ATranslucentPanelComposesOverItsParent) {
     }
 }
 
+// A panel too wide for any bitmap (its backdrop image and its draw buffer
+// get no DC): the backdrop and the panel are painted straight into the
+// window, and the translucent colour still shows what lies under it.
+TEST_F(WindowedPaint, APanelWhoseImagesGetNoDCPaintsStraightIntoTheWindow) {
+    for (const bool composition : {true, false}) {
+        SCOPED_TRACE(composition ? "composition" : "no composition");
+        win::SetCompositionEnabled(composition);
+        auto* panel = Skinned<TCountingPanel>(FRoot, HalfWhite, vcl::Rect(50, 20, 70050, 120));
+        EXPECT_EQ(Hex(At(160, 30)), Hex(0xFF8080FFu)) << "white at 128 over blue";
+        EXPECT_EQ(Hex(At(60, 30)), Hex(0xFFFF8080u)) << "white at 128 over red";
+        EXPECT_EQ(Hex(At(160, 130)), Hex(Blue));
+        EXPECT_EQ(panel->Paints, 1);
+        EXPECT_EQ(panel->AllSkin()->DrawBufferTk(), 0u) << "nothing cached";
+        panel->Free();
+    }
+}
+
 TEST_F(WindowedPaint, AClNonePanelLeavesTheParentsPixelsExact) {
     std::vector<std::uint32_t> before;
     for (int x = 80; x < 140; ++x)
