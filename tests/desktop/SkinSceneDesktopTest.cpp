@@ -1,6 +1,7 @@
 // Skinned windows on the GTK desktop, with and without a compositor: a
 // translucent panel composed inside its window (the same pixels either way,
-// as the pipeline composes, not the desktop), a panel over a blurred
+// as the pipeline composes, not the desktop), an opaque one composed
+// straight into the window's pixels, a panel over a blurred
 // backdrop, and a layered form whose per-pixel alpha only a compositor
 // blends with what lies below. The screens are kept as
 // artifacts/desktop/skin-scene-{plain,compositor}.png.
@@ -86,6 +87,7 @@ TEST_F(SkinSceneDesktopTest, TheSkinnedSceneWithAndWithoutACompositor) {
         Skinned(root, HalfWhite, 150, 50, 200, 120);
         skin::TRdPanel* blurred = Skinned(root, HalfWhite, 150, 220, 200, 120);
         blurred->AllSkin()->SetDrawBkgBlur(4);
+        Skinned(root, vcl::clLime, 400, 250, 100, 100);
 
         auto* layered = new skin::TRdLayerForm(nullptr, vcl::TCustomForm::TCreateNew{});
         layered->SetBounds(520, 150, 150, 150);
@@ -95,6 +97,7 @@ TEST_F(SkinSceneDesktopTest, TheSkinnedSceneWithAndWithoutACompositor) {
         // Inside the window the pipeline composes: the same with or without.
         EXPECT_TRUE(WaitForPixel(330, 160, 0x8080FF)) << ColorText(ScreenPixel(330, 160));
         EXPECT_TRUE(WaitForPixel(260, 160, 0xFF8080)) << ColorText(ScreenPixel(260, 160));
+        EXPECT_TRUE(WaitForPixel(550, 400, 0x00FF00)) << ColorText(ScreenPixel(550, 400));
         // Far from the red edge the blurred backdrop is blue again, within the blur's rounding.
         EXPECT_TRUE(WaitForPixel(420, 420, 0x8080FF, 2)) << ColorText(ScreenPixel(420, 420));
         const std::uint32_t edge = ScreenPixel(300, 380);

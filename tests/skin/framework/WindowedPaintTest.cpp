@@ -47,20 +47,26 @@ TEST_F(WindowedPaint, ATranslucentPanelComposesOverItsParent) {
     }
 }
 
-// A panel too wide for any bitmap (its backdrop image and its draw buffer
-// get no DC): the backdrop and the panel are painted straight into the
-// window, and the translucent colour still shows what lies under it.
+// A panel too wide for any bitmap: its backdrop image and its draw buffer
+// get no DC. The backdrop is painted straight into the window (a clNone
+// panel shows it exact, not black), and the panel paints straight over it,
+// without its opacity, and caches nothing.
 TEST_F(WindowedPaint, APanelWhoseImagesGetNoDCPaintsStraightIntoTheWindow) {
     for (const bool composition : {true, false}) {
         SCOPED_TRACE(composition ? "composition" : "no composition");
         win::SetCompositionEnabled(composition);
-        auto* panel = Skinned<TCountingPanel>(FRoot, HalfWhite, vcl::Rect(50, 20, 70050, 120));
-        EXPECT_EQ(Hex(At(160, 30)), Hex(0xFF8080FFu)) << "white at 128 over blue";
-        EXPECT_EQ(Hex(At(60, 30)), Hex(0xFFFF8080u)) << "white at 128 over red";
+        auto* clear = Skinned<TCountingPanel>(FRoot, vcl::clNone, vcl::Rect(50, 20, 70050, 60));
+        EXPECT_EQ(Hex(At(160, 30)), Hex(Blue));
+        EXPECT_EQ(Hex(At(60, 30)), Hex(Red));
+        EXPECT_EQ(clear->Paints, 1);
+        auto* faded = Skinned<TCountingPanel>(FRoot, vcl::clLime, vcl::Rect(50, 80, 70050, 120));
+        faded->AllSkin()->SetDrawAlpha(128);
+        EXPECT_EQ(Hex(At(160, 100)), Hex(Green));
         EXPECT_EQ(Hex(At(160, 130)), Hex(Blue));
-        EXPECT_EQ(panel->Paints, 1);
-        EXPECT_EQ(panel->AllSkin()->DrawBufferTk(), 0u) << "nothing cached";
-        panel->Free();
+        EXPECT_EQ(faded->Paints, 1);
+        EXPECT_EQ(faded->AllSkin()->DrawBufferTk(), 0u) << "nothing cached";
+        clear->Free();
+        faded->Free();
     }
 }
 
