@@ -713,6 +713,12 @@ void TControl::Dispatch(TMessage& message) {
     case win::WM_RBUTTONUP:
         WMRButtonUp(message);
         break;
+    case win::WM_MBUTTONDOWN:
+        WMMButtonDown(message);
+        break;
+    case win::WM_MBUTTONUP:
+        WMMButtonUp(message);
+        break;
     case CM_MOUSEWHEEL:
         CMMouseWheel(message);
         break;
@@ -806,6 +812,14 @@ void TControl::WMRButtonDown(TMessage& message) {
 
 void TControl::WMRButtonUp(TMessage& message) {
     DoMouseUp(message, mbRight);
+}
+
+void TControl::WMMButtonDown(TMessage& message) {
+    DoMouseDown(message, mbMiddle, {});
+}
+
+void TControl::WMMButtonUp(TMessage& message) {
+    DoMouseUp(message, mbMiddle);
 }
 
 void TControl::DoMouseDown(TMessage& message, TMouseButton button, TShiftState shift) {

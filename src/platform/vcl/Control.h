@@ -255,6 +255,8 @@ protected:
     void WMLButtonDblClk(rtl::TMessage& message);
     void WMRButtonDown(rtl::TMessage& message);
     void WMRButtonUp(rtl::TMessage& message);
+    void WMMButtonDown(rtl::TMessage& message);
+    void WMMButtonUp(rtl::TMessage& message);
     void DoMouseDown(rtl::TMessage& message, TMouseButton button, TShiftState shift);
     void DoMouseUp(rtl::TMessage& message, TMouseButton button);
     void CMMouseWheel(rtl::TMessage& message);

@@ -8,6 +8,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Screen.h"
+#include "platform/vcl/SizeConstraints.h"
 #include "platform/win/user/WinUser.h"
 
 #include <algorithm>
@@ -38,6 +39,8 @@ RTL_PUBLISHED(TCustomForm) {
         .Default(255);
     Property(u"Caption", &TCustomForm::Caption, &TCustomForm::SetCaption);
     Property(u"BorderIcons", &TCustomForm::FBorderIcons, &TCustomForm::SetBorderIcons);
+    // A form's minimum size comes from its form file.
+    Property(u"Constraints", &TCustomForm::GetConstraintsProp, &TCustomForm::SetConstraintsProp);
     Property(u"BorderStyle", &TCustomForm::FBorderStyle, &TCustomForm::SetBorderStyle)
         .Default(form_enums::bsSizeable);
     Property(u"DefaultMonitor", &TCustomForm::FDefaultMonitor, &TCustomForm::SetDefaultMonitor)
@@ -394,6 +397,10 @@ void TCustomForm::OriginalSetLayeredAttribs(TCustomForm* self) {
 
 void TCustomForm::SetGlassFrame(TGlassFrame* value) {
     FGlassFrame->Assign(value);
+}
+
+void TCustomForm::SetConstraintsProp(TSizeConstraints* value) {
+    Constraints()->Assign(value);
 }
 
 void TCustomForm::GlassFrameChanged(rtl::TObject*) {

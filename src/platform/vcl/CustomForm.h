@@ -203,6 +203,8 @@ private:
     [[nodiscard]] int GetClientHeightProp() const { return ClientHeight(); }
     void SetClientWidthProp(int value) { SetClientWidth(value); }
     void SetClientHeightProp(int value) { SetClientHeight(value); }
+    [[nodiscard]] TSizeConstraints* GetConstraintsProp() const noexcept { return Constraints(); }
+    void SetConstraintsProp(TSizeConstraints* value);
     void SetPixelsPerInch(int) noexcept {}
     [[nodiscard]] int TextHeight() const noexcept { return FTextHeight; }
     void SetTextHeight(int value) noexcept { FTextHeight = value; }

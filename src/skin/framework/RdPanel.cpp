@@ -30,6 +30,7 @@ RTL_PUBLISHED(TRdPanel) {
     Property(u"BevelWidth", &TRdPanel::BevelWidth, &TRdPanel::SetBevelWidth).Default(1);
     Property(u"BorderWidth", &TRdPanel::BorderWidth, &TRdPanel::SetBorderWidth).Default(0);
     Property(u"Caption", &TRdPanel::Caption, &TRdPanel::SetCaption);
+    Property(u"ShowCaption", &TRdPanel::ShowCaption, &TRdPanel::SetShowCaption).Default(true);
     Property(u"FullRepaint", &TRdPanel::FFullRepaint, &TRdPanel::SetFullRepaint).Default(true);
     Property(u"ParentBackground", &TRdPanel::ParentBackground, &TRdPanel::SetParentBackground).Stored(false);
     Property(u"OnMouseWheel", &TRdPanel::OnMouseWheel, &TRdPanel::OnMouseWheel);
