@@ -26,7 +26,9 @@ configure: deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and what it needs is built.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target lumora-ai
 	./$(BUILD)/bin/lumora-ai
 
 test: build

@@ -1,8 +1,12 @@
-// Program entry: the start-up checks, the browser loader and the
-// application object, then the main window. The main window is not built
-// yet; until it is, the program says so after the preparations and names
-// what can be run instead.
+// Program entry: the desktop and the skin library first, then the checks
+// that may end the start (a second instance, a missing browser engine), the
+// browser loader, the application object and the main window, whose
+// message loop runs until the window closes. Every way out ends with exit
+// code 0. Exceptions that escape an event handler are shown by the
+// application (Application->ShowException); there is no crash reporter.
 
+#include "app/FrmLumoraAI.h"
+#include "app/LibraryUnits.h"
 #include "app/StartupChecks.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/display/gtk/DesktopDisplay.h"
@@ -13,7 +17,6 @@
 #include "platform/win/kernel/Module.h"
 #include "platform/win/user/Desktop.h"
 
-#include <cstdio>
 #include <utility>
 
 int main() {
@@ -26,6 +29,7 @@ int main() {
     win::SetDisplayBackend(std::move(desktop));
     if (onScreen)
         webview::UseWebKitEngine();
+    app::StartLibraryUnits();
 
     app::CheckSingleInstance();
     app::CheckWebView2Runtime();
@@ -34,9 +38,15 @@ int main() {
     vcl::Application->SetTitle(u"Lumora AI");
     vcl::Application->Icon()->SetHandle(win::LoadIconW(win::GetModuleHandleW(nullptr), u"MAINICON"));
     vcl::Application->SetMainFormOnTaskBar(true);
-
-    std::puts("Lumora AI: the main window is not built yet.\n"
-              "What runs today: `make test` (every test) and `make bench` (benchmarks).");
-    win::CompleteStartup();
+    try {
+        app::TfrmLumoraAI* frmLumoraAI = nullptr;
+        vcl::Application->CreateForm(frmLumoraAI);
+        vcl::Application->Run();
+    } catch (...) {
+        // Nothing else would report it, and the exit code stays 0.
+        vcl::Application->HandleException(vcl::Application);
+        win::CompleteStartup();
+    }
+    app::StopLibraryUnits();
     return 0;
 }

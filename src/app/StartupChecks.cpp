@@ -28,9 +28,11 @@ constexpr const char16_t* kMainWindowClass = u"TfrmLumoraAI";
 constexpr const char16_t* kMainWindowCaption = u"Lumora AI";
 
 constexpr const char16_t* kRuntimeMissingCaption = u"Lumora AI";
+// What is missing on this platform is the web engine, so the message names
+// it, in the form and with the buttons of the message it stands for.
 constexpr const char16_t* kRuntimeMissingText =
-    u"Microsoft Edge WebView2 Runtime x64 is required for Live Lumora AI.\r\n"
-    u"Please click \"OK\" to download and install it. (Windows 10 and later versions supported)";
+    u"The WebKitGTK 4.1 web engine is required for Lumora AI.\r\n"
+    u"Please click \"OK\" to see how to install it. (Debian 12 and later supported)";
 
 // Held for the life of the process and never closed: the system releases it
 // when the process ends.

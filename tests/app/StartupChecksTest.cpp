@@ -279,9 +279,9 @@ TEST_F(CheckWebView2RuntimeTest, AMissingRuntimeIsExplainedAndOkOpensTheDownload
         ASSERT_EQ(boxes.size(), 1u) << row.label;
         EXPECT_EQ(boxes[0].Owner, 0u) << "no owner window";
         EXPECT_EQ(boxes[0].Caption, u"Lumora AI");
-        EXPECT_EQ(boxes[0].Text, u"Microsoft Edge WebView2 Runtime x64 is required for Live Lumora AI.\r\n"
-                                 u"Please click \"OK\" to download and install it. (Windows 10 and later "
-                                 u"versions supported)");
+        EXPECT_EQ(boxes[0].Text, u"The WebKitGTK 4.1 web engine is required for Lumora AI.\r\n"
+                                 u"Please click \"OK\" to see how to install it. (Debian 12 and later "
+                                 u"supported)");
         EXPECT_EQ(boxes[0].Buttons, display::mbbOkCancel);
         EXPECT_EQ(boxes[0].Icon, display::mbiWarning);
         ASSERT_EQ(FShellCalls.size(), row.opensPage ? 1u : 0u) << row.label;

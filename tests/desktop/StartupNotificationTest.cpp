@@ -97,21 +97,23 @@ private:
     std::vector<std::string> FSeen;
 };
 
-TEST(StartupNotification, AStartThatEndsBeforeAnyWindowEndsTheLaunchersWait) {
+TEST(StartupNotification, TheLaunchersWaitEndsWhenTheMainWindowShowsOrTheStartEnds) {
     REQUIRE_DESKTOP();
     struct TCase {
         const char* Name;
         bool AnotherRuns; // a first instance holds the single-instance lock
     };
     const TCase cases[] = {
-        {"a second start", true},
-        {"a start that has no main window to show yet", false},
+        {"a second start, which ends before any window", true},
+        {"a first start, whose main window shows", false},
     };
     int n = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const testsupport::TTempDir session;
         const testsupport::TScopedEnv sessionFolder("XDG_RUNTIME_DIR", session.Path());
+        const testsupport::TTempDir data;
+        const testsupport::TScopedEnv dataFolder("XDG_DATA_HOME", data.Path());
         // Holds the lock while its standard input stays open.
         std::unique_ptr<testsupport::TChildProcess> first;
         if (c.AnotherRuns) {
@@ -124,11 +126,12 @@ TEST(StartupNotification, AStartThatEndsBeforeAnyWindowEndsTheLaunchersWait) {
         const std::string id = "lumora-test-" + std::to_string(++n) + "_TIME0";
         TChildProcess program({LUMORA_PROGRAM}, {{"DESKTOP_STARTUP_ID", id}}, true);
         ASSERT_TRUE(program.Started());
-        EXPECT_EQ(program.Wait(20s), std::optional<int>(0));
-        const bool ranOn = program.WaitForLine("not built yet", 0ms).has_value();
-        EXPECT_EQ(ranOn, !c.AnotherRuns) << "the start did not take the path this case is about";
-        EXPECT_TRUE(messages.WaitFor("remove: ID=\"" + id + "\"", 5s))
+        const std::optional<int> ended = c.AnotherRuns ? program.Wait(20s) : std::nullopt;
+        EXPECT_TRUE(messages.WaitFor("remove: ID=\"" + id + "\"", 20s))
             << "messages seen: " << testing::PrintToString(messages.Seen());
+        // A second start ends with code 0; a first one is still running.
+        EXPECT_EQ(c.AnotherRuns ? ended : program.Wait(0ms),
+                  c.AnotherRuns ? std::optional<int>(0) : std::nullopt);
     }
 }
 

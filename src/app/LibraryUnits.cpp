@@ -1,0 +1,26 @@
+#include "app/LibraryUnits.h"
+
+#include "skin/controls/RdFormSkin.h"
+#include "skin/framework/SkinFramework.h"
+#include "skin/imaging/ImagingUnit.h"
+#include "skin/resources/RdTimer.h"
+#include "skin/resources/ResourceUnit.h"
+
+namespace app {
+
+void StartLibraryUnits() {
+    skin::InitializeRdTimerUnit();
+    skin::InitializeImagingUnit();
+    skin::InitializeResourceUnit();
+    skin::InitializeSkinFramework();
+}
+
+void StopLibraryUnits() {
+    skin::FinalizeFormSkinUnit();
+    skin::FinalizeSkinFramework();
+    skin::FinalizeResourceUnit();
+    skin::FinalizeImagingUnit();
+    skin::FinalizeRdTimerUnit();
+}
+
+} // namespace app
