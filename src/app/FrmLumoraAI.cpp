@@ -1,5 +1,6 @@
 #include "app/FrmLumoraAI.h"
 
+#include "app/FrmAbout.h"
 #include "app/PublicMessage.h"
 #include "app/StartAddress.h"
 #include "app/SystemRoutines.h"
@@ -227,8 +228,14 @@ void TfrmLumoraAI::btn_HomeClick(rtl::TObject* /*Sender*/) {
 }
 
 void TfrmLumoraAI::btn_AboutClick(rtl::TObject* /*Sender*/) {
-    // FIXME: open the About window (modal, owned by this form, freed after)
-    // once its form class is in the tree.
+    TfrmAbout* about = rtl::New<TfrmAbout>(this);
+    try {
+        about->ShowModal();
+    } catch (...) {
+        about->Free();
+        throw;
+    }
+    about->Free();
 }
 
 void TfrmLumoraAI::btn_CloseClick(rtl::TObject* /*Sender*/) {

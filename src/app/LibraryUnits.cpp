@@ -1,6 +1,7 @@
 #include "app/LibraryUnits.h"
 
 #include "skin/controls/RdFormSkin.h"
+#include "skin/controls/SkinHintUnit.h"
 #include "skin/framework/SkinFramework.h"
 #include "skin/imaging/ImagingUnit.h"
 #include "skin/resources/RdTimer.h"
@@ -13,10 +14,12 @@ void StartLibraryUnits() {
     skin::InitializeImagingUnit();
     skin::InitializeResourceUnit();
     skin::InitializeSkinFramework();
+    skin::InitializeSkinHintUnit();
 }
 
 void StopLibraryUnits() {
     skin::FinalizeFormSkinUnit();
+    skin::FinalizeSkinHintUnit();
     skin::FinalizeSkinFramework();
     skin::FinalizeResourceUnit();
     skin::FinalizeImagingUnit();

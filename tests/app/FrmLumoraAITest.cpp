@@ -508,5 +508,48 @@ TEST_F(FrmLumoraAITest, ClosingInAnyWayEndsTheProcessWithCodeZero) {
     EXPECT_EQ(FExitCodes, std::vector<UINT>{0});
 }
 
+// About opens the About window owned by the main window, modally (the main
+// window waits), and frees it once it is closed.
+TEST_F(FrmLumoraAITest, AboutShowsTheAboutWindowModallyAndFreesIt) {
+    CreateMainForm();
+    Pump(10);
+    UseRealClock(); // the modal loop waits for real time
+    struct TSeen {
+        bool Shown = false;
+        bool OwnedByMain = false;
+        bool MainWaits = false;
+        TfrmLumoraAI* Main = nullptr;
+    } seen;
+    seen.Main = FForm;
+    const UINT_PTR timer = SetTimerWithContext(
+        nullptr, 0, 10,
+        [](void* context, UINT, UINT_PTR, DWORD) {
+            auto& s = *static_cast<TSeen*>(context);
+            const HWND about = FindWindowW(u"TfrmAbout", nullptr);
+            if (!about || s.Shown || !IsWindowVisible(about))
+                return;
+            s.Shown = true;
+            s.OwnedByMain = s.Main->FindComponent(u"frmAbout") != nullptr;
+            s.MainWaits = !IsWindowEnabled(s.Main->WindowHandle());
+            PostMessageW(about, WM_CLOSE, 0, 0);
+        },
+        &seen);
+    FForm->btn_About->OnClick(FForm->btn_About);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(seen.Shown);
+    EXPECT_TRUE(seen.OwnedByMain);
+    EXPECT_TRUE(seen.MainWaits);
+    EXPECT_EQ(FForm->FindComponent(u"frmAbout"), nullptr) << "not freed";
+    EXPECT_EQ(FindWindowW(u"TfrmAbout", nullptr), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(FForm->WindowHandle()));
+}
+
+// The hints of the title buttons obey the hint unit's switches, which the
+// library's start sets for the whole program.
+TEST_F(FrmLumoraAITest, TheLibraryStartSetsTheProgramsHintSwitches) {
+    EXPECT_FALSE(vcl::HintNeedsForeground());
+    EXPECT_EQ(vcl::HintMaxWidth(), 300);
+}
+
 } // namespace
 } // namespace app
