@@ -196,6 +196,17 @@ void TfrmLumoraAI::webView_MainNavigationCompleted(
     f_IsLoaded = true;
 }
 
+// The page's renderer died again right after the browser restarted it:
+// the browser is parked and the next tick shows the error page, whose
+// "Try again" loads the page anew, as after a failed start.
+void TfrmLumoraAI::webView_MainProcessFailed(rtl::TObject* /*Sender*/, webview::ICoreWebView2* /*aWebView*/,
+                                             webview::ICoreWebView2ProcessFailedEventArgs* /*aArgs*/) {
+    webViewParent_Main->SetLeft(pnl_Main->Left() + pnl_Main->Width() + kParkedOffset);
+    webViewParent_Main->UpdateSize();
+    f_IsError = true;
+    timer_TimeOut->SetEnabled(true);
+}
+
 // An error page wins over a completed navigation seen at the same tick.
 void TfrmLumoraAI::timer_TimeOutTimer(rtl::TObject* /*Sender*/) {
     if (f_IsError) {
@@ -335,6 +346,7 @@ RTL_PUBLISHED(TfrmLumoraAI) {
     Method(u"webView_MainAfterCreated", &TfrmLumoraAI::webView_MainAfterCreated);
     Method(u"webView_MainContentLoading", &TfrmLumoraAI::webView_MainContentLoading);
     Method(u"webView_MainNavigationCompleted", &TfrmLumoraAI::webView_MainNavigationCompleted);
+    Method(u"webView_MainProcessFailed", &TfrmLumoraAI::webView_MainProcessFailed);
     Method(u"btn_TryClick", &TfrmLumoraAI::btn_TryClick);
     Method(u"btn_HomeClick", &TfrmLumoraAI::btn_HomeClick);
     Method(u"btn_AboutClick", &TfrmLumoraAI::btn_AboutClick);

@@ -73,6 +73,8 @@ public:
                                     webview::ICoreWebView2ContentLoadingEventArgs* aArgs);
     void webView_MainNavigationCompleted(rtl::TObject* Sender, webview::ICoreWebView2* aWebView,
                                          webview::ICoreWebView2NavigationCompletedEventArgs* aArgs);
+    void webView_MainProcessFailed(rtl::TObject* Sender, webview::ICoreWebView2* aWebView,
+                                   webview::ICoreWebView2ProcessFailedEventArgs* aArgs);
     void btn_TryClick(rtl::TObject* Sender);
     void btn_HomeClick(rtl::TObject* Sender);
     void btn_AboutClick(rtl::TObject* Sender);
