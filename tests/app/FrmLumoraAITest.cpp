@@ -289,6 +289,31 @@ TEST_F(FrmLumoraAITest, TryAgainGoesBackToLoadingAndRevealsOnceTheServerAnswers)
     EXPECT_FALSE(FForm->timer_TimeOut->Enabled());
 }
 
+// After the reveal, a renderer that dies once is reloaded in place; one that
+// dies again within a minute brings the window's own error page, and Try
+// again loads the page anew.
+TEST_F(FrmLumoraAITest, ARendererThatKeepsDyingShowsTheErrorPage) {
+    StartAndNavigate();
+    Pump(1000);
+    ASSERT_FALSE(Parked());
+
+    FEngine->SimulateRendererCrash();
+    Pump(1000);
+    EXPECT_FALSE(Parked()) << "one death only reloads";
+    EXPECT_FALSE(FForm->IsError());
+
+    FEngine->SimulateRendererCrash();
+    Pump(1000);
+    EXPECT_TRUE(Parked());
+    EXPECT_EQ(FForm->pageNote_Main->ActivePage(), FForm->tab_Error);
+    EXPECT_FALSE(FForm->timer_TimeOut->Enabled());
+
+    FForm->btn_Try->OnClick(FForm->btn_Try);
+    Pump(1000);
+    EXPECT_FALSE(Parked());
+    EXPECT_FALSE(FForm->IsError());
+}
+
 // The pages are centred in the browser host's area with integer division:
 // an odd free space leaves the extra pixel on the right and at the bottom.
 TEST_F(FrmLumoraAITest, ThePagesAreCentredInTheHostAreaForEveryWindowSize) {
