@@ -7,6 +7,7 @@
 
 #include "desktop/ChildProcess.h"
 #include "desktop/DesktopSession.h"
+#include "desktop/PortTurn.h"
 #include "desktop/TestHttpServer.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
@@ -293,6 +294,7 @@ TEST(Package, TheExtractedPackageRunsWithTheIconAndClassOfItsEntry) {
     ASSERT_EQ(Shell("dpkg-deb -x '" + deb.string() + "' '" + root.string() + "'").ExitCode, 0);
     ExpectLayout(root / "usr");
 
+    const TPortTurn turn(PACKAGE_TEST_PORT);
     TTestHttpServer server(PACKAGE_TEST_PORT);
     ASSERT_TRUE(server.Running()) << "port " << PACKAGE_TEST_PORT;
     server.AddPage("/", "<!DOCTYPE html><title>Start</title><p>The start page</p>");

@@ -7,6 +7,7 @@
 
 #include "desktop/ChildProcess.h"
 #include "desktop/DesktopSession.h"
+#include "desktop/PortTurn.h"
 #include "desktop/ProcessTree.h"
 #include "desktop/ProgramSession.h"
 #include "desktop/ScreenGrab.h"
@@ -19,10 +20,8 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -124,27 +123,6 @@ std::vector<std::uint32_t> Region(const TScreenShot& shot, const TXRect& r) {
     return out;
 }
 
-// The start address's port belongs to the build, so the program tests of
-// one build take turns (ctest may run them side by side).
-class TPortTurn {
-public:
-    TPortTurn() {
-        const std::string path = "/tmp/lumora-e2e-" + std::to_string(TProgramSession::Port()) + ".lock";
-        FFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (FFd >= 0)
-            flock(FFd, LOCK_EX);
-    }
-    ~TPortTurn() {
-        if (FFd >= 0)
-            close(FFd);
-    }
-    TPortTurn(const TPortTurn&) = delete;
-    TPortTurn& operator=(const TPortTurn&) = delete;
-
-private:
-    int FFd = -1;
-};
-
 class ProgramDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -154,7 +132,7 @@ protected:
         // On the display the session has just started.
         FX = std::make_unique<TXClients>();
         FInput = std::make_unique<TXInput>();
-        FTurn = std::make_unique<TPortTurn>();
+        FTurn = std::make_unique<TPortTurn>(TProgramSession::Port());
         FWindowManager = std::make_unique<TDesktopHelper>(TDesktopHelper::dhWindowManager);
         ASSERT_TRUE(FWindowManager->Running()) << FWindowManager->Error();
         ASSERT_TRUE(FX->Ready());
