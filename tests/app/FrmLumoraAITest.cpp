@@ -165,6 +165,19 @@ TEST_F(FrmLumoraAITest, StartsTransparentAtItsCentredBoundsOnTheLoadingPage) {
         << "the taskbar could not minimise it";
 }
 
+// The animation's frames are opaque: their background must be the page's
+// own white, or the spinner sits in a visible square.
+TEST_F(FrmLumoraAITest, TheLoadingAnimationSitsOnThePagesWhite) {
+    StartLoader();
+    CreateMainForm();
+    Pump(50);
+    const display::TScreenImage screen = HeadlessDisplay().ComposeScreen();
+    const vcl::TPoint inside = FForm->img_Loading->ClientToScreen({2, 2});
+    const vcl::TPoint page = FForm->img_Loading->ClientToScreen({-20, 2});
+    EXPECT_EQ(screen.PixelAt(page.x, page.y) & 0xFFFFFFu, 0xFFFFFFu) << "the page";
+    EXPECT_EQ(screen.PixelAt(inside.x, inside.y) & 0xFFFFFFu, 0xFFFFFFu) << "the animation's corner";
+}
+
 TEST_F(FrmLumoraAITest, TheFirstStartTickShowsMaximisesAndActivatesInThatOrder) {
     CreateMainForm();
     HeadlessDisplay().SimulateActivation(0); // another program is in front

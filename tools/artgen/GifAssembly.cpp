@@ -18,6 +18,33 @@ struct TIndexedFrames {
     std::vector<GifByteType> Indices; // all frames, one below the other
 };
 
+// The quantiser keeps five bits per channel, so its white is (248,248,248)
+// and the animation would sit in a grey square on a white page. Each entry
+// becomes the mean of the colours it stands for.
+void RefinePalette(TIndexedFrames& frames, const std::vector<GifByteType>& red,
+                   const std::vector<GifByteType>& green, const std::vector<GifByteType>& blue) {
+    struct TSum {
+        std::uint64_t R = 0, G = 0, B = 0, Count = 0;
+    };
+    std::vector<TSum> sums(frames.Palette.size());
+    for (std::size_t i = 0; i < frames.Indices.size(); ++i) {
+        TSum& sum = sums[frames.Indices[i]];
+        sum.R += red[i];
+        sum.G += green[i];
+        sum.B += blue[i];
+        ++sum.Count;
+    }
+    for (std::size_t c = 0; c < sums.size(); ++c) {
+        const TSum& sum = sums[c];
+        if (sum.Count == 0)
+            continue;
+        auto mean = [&](std::uint64_t total) {
+            return static_cast<GifByteType>((total + sum.Count / 2) / sum.Count);
+        };
+        frames.Palette[c] = {mean(sum.R), mean(sum.G), mean(sum.B)};
+    }
+}
+
 // Quantises all frames as one tall picture, so they share one palette.
 // Frames are drawn on white: a pixel's alpha blends it with white.
 TIndexedFrames Quantise(const std::vector<TRgbaImage>& frames) {
@@ -47,6 +74,7 @@ TIndexedFrames Quantise(const std::vector<TRgbaImage>& frames) {
                           &colours, red.data(), green.data(), blue.data(), out.Indices.data(),
                           out.Palette.data()) != GIF_OK)
         throw std::runtime_error("the frames could not be quantised");
+    RefinePalette(out, red, green, blue);
     return out;
 }
 
