@@ -224,7 +224,9 @@ protected:
                 return FX->Bounds(window) != before;
             },
             follows ? 10s : 1s);
-        for (int step = 1; moved && step <= 10; ++step) {
+        // Walked to the end also when the window stays: a press that moves
+        // off a button must not click it, wherever the nudges left it.
+        for (int step = 1; (moved || !follows) && step <= 10; ++step) {
             FInput->MoveTo(p.X + dx * step / 10, p.Y + dy * step / 10);
             std::this_thread::sleep_for(30ms);
         }
