@@ -167,7 +167,9 @@ TEST(PermissionStore, DamagedOrUnwritableFilesCostOnlyTheAnswers) {
 }
 
 // The browser component over the scripted engine, as the main window uses it.
-class WebAppBrowserTest : public ::testing::Test, public rtl::TObject {
+// The object the browser's events call comes first: a handler is called
+// through the TObject at the start of the fixture.
+class WebAppBrowserTest : public rtl::TObject, public ::testing::Test {
 protected:
     void SetUp() override {
         win::ResetWindowManager();
