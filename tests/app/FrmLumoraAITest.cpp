@@ -32,6 +32,7 @@
 #include "skin/resources/RdTimer.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/VirtualClockPump.h"
 
 #include <string>
 #include <vector>
@@ -106,17 +107,7 @@ protected:
     }
 
     // Runs the message loop for ms milliseconds of the virtual clock.
-    static void Pump(unsigned ms = 0) {
-        const ULONGLONG until = GetTickCount64() + ms;
-        MSG msg{};
-        for (;;) {
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&msg);
-            if (GetTickCount64() >= until)
-                break;
-            AdvanceVirtualClock(1);
-        }
-    }
+    static void Pump(unsigned ms = 0) { testsupport::PumpVirtualClock(ms); }
 
     // The form as the program makes it, shown by the message loop's start.
     TfrmLumoraAI* CreateMainForm() {

@@ -21,6 +21,7 @@
 #include "platform/win/kernel/Time.h"
 #include "platform/win/user/UserTesting.h"
 #include "platform/win/user/WinUser.h"
+#include "support/VirtualClockPump.h"
 
 #include <array>
 #include <string>
@@ -135,17 +136,7 @@ protected:
         UseRealClock();
     }
 
-    static void Pump(unsigned ms = 0) {
-        const ULONGLONG until = GetTickCount64() + ms;
-        MSG msg{};
-        for (;;) {
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&msg);
-            if (GetTickCount64() >= until)
-                break;
-            AdvanceVirtualClock(1);
-        }
-    }
+    static void Pump(unsigned ms = 0) { testsupport::PumpVirtualClock(ms); }
 
     void StartLoader(const rtl::String& folder = u"/home/u/.local/share/Lumora AI/BrowserCache") {
         GlobalWebView2Loader = new TWVLoader(nullptr);

@@ -20,6 +20,7 @@
 #include "platform/win/user/WindowSurface.h"
 #include "support/TempDir.h"
 #include "support/TestFiles.h"
+#include "support/VirtualClockPump.h"
 
 #include <filesystem>
 #include <string>
@@ -202,17 +203,7 @@ protected:
         win::UseRealClock();
     }
 
-    static void Pump(unsigned ms = 0) {
-        const win::ULONGLONG until = win::GetTickCount64() + ms;
-        win::MSG msg{};
-        for (;;) {
-            while (win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE))
-                win::DispatchMessageW(&msg);
-            if (win::GetTickCount64() >= until)
-                break;
-            win::AdvanceVirtualClock(1);
-        }
-    }
+    static void Pump(unsigned ms = 0) { testsupport::PumpVirtualClock(ms); }
 
     // As the main window does it: created, then given the start address.
     void StartBrowser() {
